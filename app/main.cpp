@@ -1,0 +1,2 @@
+// The process entry of przelicz.
+int main() { return 0; }

@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/console.h"
+namespace przelicz {
+class PosixConsole final : public Console {};
+}  // namespace przelicz

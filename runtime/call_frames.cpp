@@ -1,0 +1,43 @@
+#include "runtime/call_frames.h"
+
+#include "runtime/process.h"
+
+namespace przelicz {
+
+namespace {
+
+std::string_view baseName(const char* path) {
+  std::string_view p(path);
+  size_t slash = p.find_last_of("/\\");
+  return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string_view PROCNAME(const Process& proc, int level) {
+  const CallFrame* f = level >= 0 ? proc.frames.at(level) : nullptr;
+  return f ? f->name : std::string_view();
+}
+
+int PROCLINE(const Process& proc, int level) {
+  const CallFrame* f = level >= 0 ? proc.frames.at(level) : nullptr;
+  return f ? f->line : 0;
+}
+
+std::string_view MODULENAME(const Process& proc, int level) {
+  const CallFrame* f = level >= 0 ? proc.frames.at(level) : nullptr;
+  return f ? f->module : std::string_view();
+}
+
+RoutineFrame::RoutineFrame(Process& proc, std::string_view name, std::source_location where)
+    : proc_(proc) {
+  proc_.frames.push({name, baseName(where.file_name()), static_cast<int>(where.line())});
+}
+
+RoutineFrame::~RoutineFrame() { proc_.frames.pop(); }
+
+void RoutineFrame::at(std::source_location where) {
+  if (CallFrame* f = proc_.frames.innermost()) f->line = static_cast<int>(where.line());
+}
+
+}  // namespace przelicz

@@ -1,0 +1,38 @@
+#include "runtime/process.h"
+
+#include "platform/system.h"
+#include "runtime/error_record.h"
+#include "screen/screen_state.h"
+#include "table/work_area_registry.h"
+
+namespace przelicz {
+
+Process::Process(Platform& platform)
+    : platform(platform),
+      tables_(std::make_unique<WorkAreaRegistry>()),
+      screen_(std::make_unique<ScreenState>()) {}
+
+Process::~Process() = default;
+
+void Process::writeErrorOutput(std::string_view text) {
+  platform.system.writeErrorOutput(errorOutput, text);
+  platform.system.debuggerOutput(text);
+}
+
+void Process::runEmergencyHooks() {
+  // A hook may fail in turn; each runs at most once.
+  auto hooks = std::move(emergencyHooks_);
+  emergencyHooks_.clear();
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+void Process::pollTermination() {
+  int sig = platform.system.pendingTermination();
+  if (sig != 0 && !quitRequested) {
+    quitRequested = true;
+    exitCode = 128 + sig;
+    throw QuitSignal{};
+  }
+}
+
+}  // namespace przelicz

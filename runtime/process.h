@@ -1,0 +1,75 @@
+// All process-wide state in one object: settings, work areas, screen and keys, the
+// network-error flag, the error handler and its nesting count, the quit request, the exit
+// code and the call frames. A test creates one fresh over the memory platform.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "runtime/call_frames.h"
+#include "runtime/settings.h"
+#include "value/value.h"
+
+namespace przelicz {
+
+class WorkAreaRegistry;  // table/work_area_registry.h
+struct ScreenState;      // screen/screen_state.h
+
+struct StartupSwitches {
+  bool info = false;
+  bool build = false;
+  bool noMouse = false;
+  bool noAlert = false;
+};
+
+class Process {
+ public:
+  explicit Process(Platform& platform);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  Platform& platform;
+  Settings settings;
+  CallFrames frames;
+
+  // Error handling: the current handler (a code block, or NIL before ERRORSYS) and the
+  // number of handler calls in progress.
+  Value errorHandler;
+  int errorNesting = 0;
+
+  bool netErr = false;
+  bool quitRequested = false;
+  int exitCode = 0;
+
+  std::vector<std::string> arguments;  // argument 0 is the program's path
+  StartupSwitches switches;
+  int errorOutput = -1;  // -1 standard error, 0 standard output, n a file handle
+
+  WorkAreaRegistry& tables() { return *tables_; }
+  ScreenState& screen() { return *screen_; }
+
+  // Writes to the error output chosen at start-up, and to the debugger output.
+  void writeErrorOutput(std::string_view text);
+
+  // Things that must happen even when the process ends without its shutdown (an internal
+  // failure): pending records reach their files, the terminal is put back. Run innermost
+  // (last added) first.
+  void addEmergencyHook(std::function<void()> hook) { emergencyHooks_.push_back(std::move(hook)); }
+  void runEmergencyHooks();
+
+  // Raises QuitSignal when a termination signal asked for the orderly shutdown; the exit
+  // code becomes 128 + the signal number. Called at the points where the run may stop:
+  // key waits and record traversal.
+  void pollTermination();
+
+ private:
+  std::unique_ptr<WorkAreaRegistry> tables_;
+  std::unique_ptr<ScreenState> screen_;
+  std::vector<std::function<void()>> emergencyHooks_;
+};
+
+}  // namespace przelicz
