@@ -72,7 +72,7 @@ std::string errorArgumentList(Process& proc, const Value& args) {
   if (!args.isArray()) return out;
   const ValueArray& items = args.asArray();
   for (size_t i = 0; i < items.size(); ++i) {
-    char pos[8];
+    char pos[24];
     std::snprintf(pos, sizeof pos, "%2zu", i + 1);
     out += " [";
     out += pos;
