@@ -41,6 +41,10 @@ class SystemServices {
   // orderly shutdown, or 0. Reading does not clear it.
   virtual int pendingTermination() = 0;
 
+  // Puts the floating-point unit into the state the price rules assume: a 64-bit
+  // significand and rounding to nearest.
+  virtual void resetFloatingPoint() = 0;
+
   // Ends the process at once with `code`, without any shutdown of our own.
   [[noreturn]] virtual void exitNow(int code) = 0;
 };

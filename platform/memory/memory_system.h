@@ -32,6 +32,7 @@ class MemorySystem final : public SystemServices {
   LocalDateTime localDateTime() override { return now; }
   std::string operatingSystemName() override { return "Memory 1.0"; }
   int pendingTermination() override { return terminationSignal; }
+  void resetFloatingPoint() override {}
   [[noreturn]] void exitNow(int code) override { throw ProcessExit{code}; }
 
   std::string errorOutput, standardOutput, debugger, messageBoxes;

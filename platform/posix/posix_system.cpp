@@ -71,6 +71,14 @@ std::string PosixSystem::operatingSystemName() {
 
 int PosixSystem::pendingTermination() { return gTerminationSignal; }
 
+void PosixSystem::resetFloatingPoint() {
+#if defined(__x86_64__) || defined(__i386__)
+  // x87 control word: all exceptions masked, 64-bit significand, round to nearest.
+  unsigned short controlWord = 0x037f;
+  __asm__ volatile("fldcw %0" : : "m"(controlWord));
+#endif
+}
+
 void PosixSystem::exitNow(int code) { std::_Exit(code); }
 
 void PosixSystem::noteTerminationSignal(int sig) {

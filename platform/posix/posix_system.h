@@ -19,6 +19,7 @@ class PosixSystem final : public SystemServices {
   LocalDateTime localDateTime() override;
   std::string operatingSystemName() override;
   int pendingTermination() override;
+  void resetFloatingPoint() override;
   [[noreturn]] void exitNow(int code) override;
 
   // Records a termination signal; async-signal-safe. The console's signal set-up calls it.
