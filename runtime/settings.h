@@ -70,6 +70,8 @@ struct Settings {
   bool softSeek = false;
   bool unique = false;
   bool deleted = false;
+  // Tables are written to disk (not only to the system's cache) at commit and close.
+  bool hardCommit = true;
   bool cancel = true;
   bool debug = false;
   int typeAhead = 50;

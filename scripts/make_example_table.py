@@ -42,7 +42,7 @@ ITEMS = [  # name, purchase price, rate text, deleted
     ("Pasta do zebow", "6.49", "23", False),
     ("Leki bez recepty", "12.80", "8", False),
     ("Bilet autobusowy", "3.40", "8", False),
-    ("Kwiaty cięte", "10.25", "8", False),
+    ("Kwiaty ciete", "10.25", "8", False),
     ("Nasiona", "0.25", "7", False),
     ("Stary cennik", "99.99", "22", True),
     ("Towar bez stawki", "13.59", "  ", False),

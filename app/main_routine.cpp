@@ -1,0 +1,48 @@
+#include "app/routines.h"
+#include "runtime/call_frames.h"
+#include "runtime/process.h"
+#include "screen/screen.h"
+
+namespace przelicz {
+
+void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/) {
+  RoutineFrame frame(proc, "MAIN");
+  Settings& s = proc.settings;
+  s.exclusive = false;
+  s.century = true;
+  s.softSeek = true;
+  s.deleted = true;  // the passes skip records marked deleted
+  s.scoreboard = false;
+  s.dateFormat = s.century ? "dd.mm.yyyy" : "dd.mm.yy";
+  s.bell = false;
+  s.wrap = true;
+  s.confirm = true;
+  SETCANCEL(proc, Value::logical(false));
+  s.insert = true;
+  SETCURSOR(proc, Value::integer(0));
+
+  // Clear the screen in the current colours and put the position at the top left.
+  SCROLL(proc);
+  SETPOS(proc, Value::integer(0), Value::integer(0));
+
+  frame.at();
+  if (!FILE_X(proc, Value::text("AS.DBF")).asLogical()) {
+    const Value message[] = {Value::text("NIE brak as.dbf"), Value::integer(5)};
+    frame.at();
+    _OKNO_(proc, message);
+    return;
+  }
+  frame.at();
+  if (!NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
+               Value::integer(1))
+           .asLogical()) {
+    const Value message[] = {Value::text("NIE ktos pracuje"), Value::integer(5)};
+    frame.at();
+    _OKNO_(proc, message);
+    return;
+  }
+  frame.at();
+  recalculatePrices(proc);
+}
+
+}  // namespace przelicz

@@ -1,0 +1,70 @@
+#include "app/routines.h"
+#include "runtime/call_frames.h"
+#include "runtime/error_record.h"
+#include "runtime/process.h"
+#include "screen/screen.h"
+#include "table/commands.h"
+#include "value/arithmetic.h"
+
+namespace przelicz {
+
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+// `a = b` with exact comparison off: true when b is empty or a begins with b.
+Value num(int n) { return Value::integer(n); }
+
+bool beginsWith(const std::string& a, std::string_view b) {
+  return a.size() >= b.size() && a.compare(0, b.size(), b) == 0;
+}
+
+}  // namespace
+
+Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE,
+              Value WAIT) {
+  RoutineFrame frame(proc, "NET_USE");
+  const Value saved = Value::text(SAVESCREEN(proc, num(15), num(30), num(20), num(72)));
+
+  const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
+  if (exclusive && FILE.isText()) {
+    const std::string name = upper(FILE.asText());
+    if (!beginsWith(name, "ROB\\") && !beginsWith(name, "STRUKT")) {
+      const Value notice[] = {Value::text("Otwieram plik " + FILE.asText() + ".dbf"),
+                              Value::text("...")};
+      frame.at();
+      _OKNO_(proc, notice);
+    }
+  }
+
+  if (!WAIT.isNumeric()) {
+    // WAIT = 0 on a non-number: the comparison itself is the argument error.
+    frame.at();
+    ErrorRecord e = makeError(proc, {.genCode = kErrArg, .subCode = 1071, .operation = "=",
+                                     .args = Value::array({WAIT, Value::integer(0)})});
+    WAIT = raiseErrorSubstitute(proc, e);
+    if (!WAIT.isNumeric()) WAIT = Value::integer(0);
+  }
+  const bool forever = WAIT.asDouble() == 0;
+  while (forever || WAIT.asDouble() > 0) {
+    frame.at();
+    DBUSEAREA(proc, Value::logical(false), Value(), FILE, NAZWA, Value::logical(!exclusive),
+              Value::logical(false));
+    if (!NETERR(proc)) {
+      RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
+      return Value::logical(true);
+    }
+    frame.at();
+    INKEY(proc, Value::integer(1));
+    WAIT = addConstant(proc, WAIT, -1);
+  }
+  RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
+  return Value::logical(false);
+}
+
+}  // namespace przelicz

@@ -1,0 +1,78 @@
+#include <cmath>
+
+#include "app/routines.h"
+#include "runtime/call_frames.h"
+#include "runtime/error_record.h"
+#include "runtime/process.h"
+#include "screen/screen.h"
+
+namespace przelicz {
+
+namespace {
+
+// The window's place: rows 15 to 19, columns 30 to 72; the saved region is one row taller.
+constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72, kSavedBottom = 20;
+constexpr int kMessageRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
+
+Value num(int n) { return Value::integer(n); }
+
+// LEN(text) of the message; a missing or non-text message is an argument error.
+int64_t messageLength(Process& proc, const Value& text) {
+  if (text.isText()) return static_cast<int64_t>(text.asText().size());
+  ErrorRecord e = makeError(proc, {.genCode = kErrArg, .subCode = 1111, .operation = "LEN",
+                                   .args = Value::array({text})});
+  Value substitute = raiseErrorSubstitute(proc, e);
+  return substitute.isNumeric() ? substitute.asInt64() : 0;
+}
+
+}  // namespace
+
+Value _OKNO_(Process& proc, std::span<const Value> args) {
+  RoutineFrame frame(proc, "_OKNO_");
+  const size_t count = args.size();
+  const Value text = count > 0 ? args[0] : Value();
+  const Value mode = count > 1 ? args[1] : Value();
+
+  const int row = ROW(proc), col = COL(proc);
+  const bool numericMode = count == 2 && mode.isNumeric();
+  Value saved;
+  if (count == 1 || numericMode) saved = Value::text(SAVESCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight)));
+
+  const Value oldColor = Value::text(SETCOLOR(proc));
+  SETCOLOR(proc, Value::text(""));
+  SCROLL(proc, num(kTop), num(kLeft), num(kBottom), num(kRight));
+  SETPOS(proc, num(kTop), num(kLeft));
+
+  const double modeValue = numericMode ? mode.asDouble() : 0.0;
+  if (numericMode && modeValue != 1) {
+    SETCOLOR(proc, Value::text("W+/R"));
+    DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
+    SETCOLOR(proc, Value::text(modeValue == 0 ? "\"RG+/N\"" : "\"R+/N\""));
+  } else {
+    SETCOLOR(proc, Value::text("0/7"));
+    DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
+    SETCOLOR(proc, Value::text("\"W+/N\""));
+  }
+
+  frame.at();
+  const int64_t length = messageLength(proc, text);
+  // INT((41 - LEN(text)) / 2) + 31: the odd column goes to the right.
+  const int64_t start = static_cast<int64_t>(std::trunc((kInteriorWidth - length) / 2.0)) +
+                        kInteriorLeft;
+  DEVPOS(proc, num(kMessageRow), Value::longInteger(start));
+  DEVOUT(proc, text);
+
+  frame.at();
+  if (count == 1) {
+    INKEY(proc, num(1));
+  } else if (numericMode) {
+    INKEY(proc, mode);
+  }
+
+  SETCOLOR(proc, oldColor);
+  if (!saved.isNil()) RESTSCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight), saved);
+  DEVPOS(proc, num(row), num(col));
+  return Value::logical(true);
+}
+
+}  // namespace przelicz

@@ -1,0 +1,78 @@
+// Support for tests that run the built przelicz in temporary folders: folders, the run
+// itself (its own session, standard input from /dev/null), and price tables built and read
+// byte by byte, independently of the table layer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace przelicz::e2e {
+
+// A temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exitCode = -1;  // 128 + n when a signal n ended it
+  std::string out, err;
+  int64_t elapsedMs = 0;
+};
+
+struct RunOptions {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // added to a clean environment
+  int timeoutMs = 60000;
+};
+
+// Runs build/przelicz in `dir` in a session of its own, without a terminal.
+RunResult runPrzelicz(const std::string& dir, const RunOptions& options = {});
+
+// Starts it and returns the pid at once; waitFor collects it.
+pid_t startPrzelicz(const std::string& dir, const RunOptions& options = {});
+int waitFor(pid_t pid);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// A price record as the table stores it.
+struct PriceRecord {
+  bool deleted = false;
+  std::string name;          // NAZWA C(20)
+  std::string cenaPz;        // CENA_PZ N(10,2), the field text without padding
+  std::string cenam = "";    // CENAM N(10,2)
+  std::string podatek0;      // PODATEK0 C(2)
+  std::string cena2m = "";   // CENA2M N(10,2)
+};
+
+// The bytes of an AS.DBF (version 0x03, header date 2026-01-02) with the fields NAZWA,
+// CENA_PZ, CENAM, PODATEK0, CENA2M and the end-of-file mark. `cenamDecimals` lets a test
+// give CENAM fewer decimals.
+std::string priceTableBytes(const std::vector<PriceRecord>& records, int cenamDecimals = 2);
+
+// The field texts of record n (from 1) of such a table: name, CENA_PZ, CENAM, PODATEK0,
+// CENA2M, and whether it is deleted.
+struct StoredRecord {
+  bool deleted;
+  std::string fields[5];
+};
+std::vector<StoredRecord> readPriceTable(const std::string& bytes);
+
+// The exact decimal results, computed in integers: CENAM = CENA_PZ x 1.1 and CENA2M =
+// CENAM x (1 + rate/100), both rounded half away from zero to cents; texts right-aligned in
+// 10 characters.
+std::string expectedCenam(const std::string& cenaPz);
+std::string expectedCena2m(const std::string& cenam, const std::string& rateText);
+
+}  // namespace przelicz::e2e

@@ -1,0 +1,284 @@
+// The built przelicz, run in temporary folders without a terminal, as a scheduled job runs it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "e2e_support.h"
+#include "platform/files.h"
+#include "platform/native.h"
+
+namespace przelicz::e2e {
+namespace {
+
+std::vector<PriceRecord> sampleRecords() {
+  return {
+      {false, "Kawa", "12.35", "1.00", "22", "1.00"},
+      {false, "Sol", "0.95", "", "22", ""},
+      {true, "Stary", "99.99", "5.55", "22", "6.66"},
+      {false, "Atlas", "29.15", "0.00", "5", "0.00"},
+      {false, "Gazeta", "1.15", "", "8", ""},
+      {false, "Lekarz", "150.00", "", "zw", ""},
+      {false, "Eksport", "1000.00", "", "0", ""},
+      {false, "Bez stawki", "13.59", "", "  ", ""},
+      {true, "Skasowany", "1.00", "", "7", ""},
+      {false, "Nasiona", "0.25", "", "7", ""},
+      {false, "Zero", "0.00", "", "23", ""},
+  };
+}
+
+// Compares two table images byte by byte, except the CENAM and CENA2M fields of the
+// records that are not deleted.
+void expectOnlyPricesChanged(const std::string& before, const std::string& after) {
+  ASSERT_EQ(before.size(), after.size());
+  const size_t header = 32 + 32 * 5 + 2, length = 53;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i >= header && i < before.size() - 1) {
+      size_t record = (i - header) / length, offset = (i - header) % length;
+      bool deleted = before[header + record * length] == '*';
+      bool priceField = (offset >= 31 && offset < 41) || (offset >= 43 && offset < 53);
+      if (!deleted && priceField) continue;
+    }
+    ASSERT_EQ(before[i], after[i]) << "byte " << i;
+  }
+}
+
+TEST(RunE2eTest, RecalculatesEveryVisibleRecordAndNothingElse) {
+  TempDir dir;
+  std::vector<PriceRecord> records = sampleRecords();
+  std::string before = priceTableBytes(records);
+  writeFile(dir.file("AS.DBF"), before);
+
+  RunResult run = runPrzelicz(dir.path(), {.args = {"ignored-parameter"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  std::string after = readFile(dir.file("AS.DBF"));
+  expectOnlyPricesChanged(before, after);
+  std::vector<StoredRecord> stored = readPriceTable(after);
+  ASSERT_EQ(stored.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(records[i].name);
+    if (records[i].deleted) continue;  // unchanged, checked above
+    std::string cenam = expectedCenam(records[i].cenaPz);
+    EXPECT_EQ(stored[i].fields[2], cenam);
+    EXPECT_EQ(stored[i].fields[4], expectedCena2m(cenam, records[i].podatek0));
+  }
+  EXPECT_EQ(stored[0].fields[2], "     13.59");
+  EXPECT_EQ(stored[0].fields[4], "     16.58");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("error.log")));
+}
+
+TEST(RunE2eTest, EmptyTableEndsQuietly) {
+  TempDir dir;
+  std::string before = priceTableBytes({});
+  writeFile(dir.file("AS.DBF"), before);
+  RunResult run = runPrzelicz(dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(dir.file("AS.DBF")), before);
+}
+
+TEST(RunE2eTest, LowerCaseFileNameIsFound) {
+  TempDir dir;
+  std::string before = priceTableBytes(sampleRecords());
+  writeFile(dir.file("as.dbf"), before);
+  RunResult run = runPrzelicz(dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(readFile(dir.file("as.dbf")), before);
+}
+
+TEST(RunE2eTest, AbsentTableWaitsFiveSecondsAndCreatesNothing) {
+  TempDir dir;
+  RunResult run = runPrzelicz(dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_GE(run.elapsedMs, 4900);
+  EXPECT_LT(run.elapsedMs, 15000);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Holds the table open from another process of ours until the returned pipe is closed.
+struct Holder {
+  pid_t pid;
+  int release;
+};
+
+Holder holdTable(const std::string& path, FileShare share) {
+  int ready[2], release[2];
+  EXPECT_EQ(pipe(ready), 0);
+  EXPECT_EQ(pipe(release), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    close(release[1]);
+    OpenResult held = nativePlatform().files.open(path, FileAccess::ReadWrite, share);
+    char ok = held.error == 0 ? '1' : '0';
+    (void)!write(ready[1], &ok, 1);
+    char c;
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char ok = '0';
+  EXPECT_EQ(read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, '1');
+  close(ready[0]);
+  return {pid, release[1]};
+}
+
+void letGo(Holder h) {
+  close(h.release);
+  waitpid(h.pid, nullptr, 0);
+}
+
+TEST(RunE2eTest, TableHeldByAnotherProcessIsLeftUntouched) {
+  for (FileShare share : {FileShare::Shared, FileShare::Exclusive}) {
+    SCOPED_TRACE(share == FileShare::Shared ? "held shared" : "held exclusively");
+    TempDir dir;
+    std::string before = priceTableBytes(sampleRecords());
+    writeFile(dir.file("AS.DBF"), before);
+    Holder holder = holdTable(dir.file("AS.DBF"), share);
+    RunResult run = runPrzelicz(dir.path());
+    letGo(holder);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // One refused attempt, a wait of one second, then the message for five seconds.
+    EXPECT_GE(run.elapsedMs, 5900);
+    EXPECT_LT(run.elapsedMs, 20000);
+    EXPECT_EQ(readFile(dir.file("AS.DBF")), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("error.log")));
+  }
+}
+
+TEST(RunE2eTest, PriceTooWideEndsWithReportLogAndExitCode1) {
+  TempDir dir;
+  std::vector<PriceRecord> records = sampleRecords();
+  records[4].cenaPz = "9999999.99";  // x 1.1 needs 11 characters
+  std::string before = priceTableBytes(records);
+  writeFile(dir.file("AS.DBF"), before);
+  writeFile(dir.file("error.log"), std::string(100000, 'x'));  // replaced, not extended
+
+  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"//NOALERT"}}) {
+    writeFile(dir.file("AS.DBF"), before);
+    RunResult run = runPrzelicz(dir.path(), {.args = args});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Error DBFNTX/1021  Data width error"), std::string::npos) << run.err;
+
+    std::string log = readFile(dir.file("error.log"));
+    EXPECT_LT(log.size(), 100000u);
+    EXPECT_EQ(log.find(std::string(10, 'x')), std::string::npos);
+    EXPECT_NE(log.find("System Code .....: 1021\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Description .....: Data width error\r\n"), std::string::npos);
+
+    // The records before the failing one hold their new prices; the failing one keeps its
+    // asterisks; the ones after it are untouched.
+    std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
+    EXPECT_EQ(stored[0].fields[2], "     13.59");
+    EXPECT_EQ(stored[3].fields[2], expectedCenam("29.15"));
+    EXPECT_EQ(stored[4].fields[2], "**********");
+    EXPECT_EQ(stored[5].fields[2], std::string(10, ' '));
+  }
+}
+
+TEST(RunE2eTest, DamagedTablesAreReportedAndLeftAsTheyWere) {
+  std::string good = priceTableBytes(sampleRecords());
+  std::string memoTable = good;
+  memoTable[0] = char(0x83);  // needs AS.DBT, which is missing
+  std::string cut = good.substr(0, 40);
+  std::string badVersion = good;
+  badVersion[0] = char(0x07);
+  for (const std::string& bytes : {memoTable, cut, badVersion}) {
+    TempDir dir;
+    writeFile(dir.file("AS.DBF"), bytes);
+    RunResult run = runPrzelicz(dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("Error DBFNTX/"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(dir.file("AS.DBF")), bytes);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("error.log")));
+  }
+}
+
+// A large table for the runs that are interrupted.
+std::vector<PriceRecord> manyRecords(int n) {
+  std::vector<PriceRecord> records;
+  records.reserve(n);
+  const char* rates[] = {"22", "8", "0", "zw", "5", "23", "7", "3"};
+  for (int i = 0; i < n; ++i) {
+    char price[16];
+    std::snprintf(price, sizeof price, "%d.%02d", (i * 7919) % 100000, i % 100);
+    records.push_back({i % 10 == 3, "R" + std::to_string(i), price, "1.00", rates[i % 8], "2.00"});
+  }
+  return records;
+}
+
+// Every record of the table holds, in each price field, either the value before the run
+// or the value after its recalculation.
+void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,
+                                    const std::string& before, const std::string& after) {
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(after.substr(0, 32 + 32 * 5 + 2), before.substr(0, 32 + 32 * 5 + 2));
+  ASSERT_EQ(after.back(), '\x1a');
+  std::vector<StoredRecord> stored = readPriceTable(after);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const StoredRecord& r = stored[i];
+    std::string oldCenam = "      1.00", oldCena2m = "      2.00";
+    std::string newCenam = expectedCenam(records[i].cenaPz);
+    if (records[i].deleted) {
+      ASSERT_EQ(r.fields[2], oldCenam) << i;
+      ASSERT_EQ(r.fields[4], oldCena2m) << i;
+      continue;
+    }
+    ASSERT_TRUE(r.fields[2] == oldCenam || r.fields[2] == newCenam) << i << ": " << r.fields[2];
+    ASSERT_TRUE(r.fields[4] == oldCena2m ||
+                r.fields[4] == expectedCena2m(r.fields[2], records[i].podatek0))
+        << i << ": " << r.fields[4];
+    ASSERT_EQ(r.fields[1], before.substr(32 + 32 * 5 + 2 + i * 53 + 21, 10)) << i;
+  }
+}
+
+TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
+  std::vector<PriceRecord> records = manyRecords(300000);
+  std::string before = priceTableBytes(records);
+  TempDir dir;
+  writeFile(dir.file("AS.DBF"), before);
+  RunResult full = runPrzelicz(dir.path());
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  int span = std::max<int>(10, static_cast<int>(full.elapsedMs));
+
+  std::mt19937 random(20261215);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    writeFile(dir.file("AS.DBF"), before);
+    pid_t pid = startPrzelicz(dir.path());
+    usleep(std::uniform_int_distribution<int>(0, span * 1000)(random));
+    kill(pid, SIGKILL);
+    waitFor(pid);
+    expectEveryRecordBeforeOrAfter(records, before, readFile(dir.file("AS.DBF")));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(RunE2eTest, TerminationSignalEndsTheRunInOrder) {
+  std::vector<PriceRecord> records = manyRecords(1000000);
+  std::string before = priceTableBytes(records);
+  TempDir dir;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    writeFile(dir.file("AS.DBF"), before);
+    pid_t pid = startPrzelicz(dir.path());
+    usleep(100000 >> attempt);
+    kill(pid, SIGTERM);
+    int code = waitFor(pid);
+    if (code == 0) continue;  // finished before the signal came; try earlier
+    EXPECT_EQ(code, 128 + SIGTERM);
+    expectEveryRecordBeforeOrAfter(records, before, readFile(dir.file("AS.DBF")));
+    return;
+  }
+  GTEST_SKIP() << "every run ended before the signal arrived";
+}
+
+}  // namespace
+}  // namespace przelicz::e2e
