@@ -1,0 +1,138 @@
+// *, /, + and the addition of a built-in constant.
+#include "value/arithmetic.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/error_record.h"
+#include "runtime/process.h"
+#include "value/argument_error.h"
+#include "value/extended.h"
+
+namespace przelicz {
+
+namespace {
+
+// An operand as the arithmetic sees it. Dates count as their day number and a text of one
+// character as its character code; both behave as integers.
+struct Operand {
+  bool isNumber = false;
+  bool isFloating = false;
+  int64_t integer = 0;
+  double real = 0.0;
+  int decimals = 0;
+};
+
+Operand operandOf(const Value& v) {
+  Operand o;
+  switch (v.kind()) {
+    case Kind::Integer:
+    case Kind::Long:
+      o.isNumber = true;
+      o.integer = v.asInt64();
+      o.real = static_cast<double>(o.integer);
+      break;
+    case Kind::Double:
+      o.isNumber = true;
+      o.isFloating = true;
+      o.real = v.asDouble();
+      o.decimals = v.decimals();
+      break;
+    case Kind::Date:
+      o.isNumber = true;
+      o.integer = v.asDate();
+      o.real = static_cast<double>(o.integer);
+      break;
+    case Kind::Text:
+      if (v.asText().size() == 1) {
+        o.isNumber = true;
+        o.integer = static_cast<unsigned char>(v.asText()[0]);
+        o.real = static_cast<double>(o.integer);
+      }
+      break;
+    default:
+      break;
+  }
+  return o;
+}
+
+int decimalsSetting(Process& proc) {
+  const int d = proc.settings.decimals;
+  return d < 0 ? 0 : d > UINT16_MAX ? UINT16_MAX : d;
+}
+
+uint16_t clampDecimals(int d) { return d > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(d); }
+
+// An exact integer result: an integer when it fits 32 bits, otherwise a long integer.
+Value integerResult(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Value::integer(static_cast<int32_t>(v));
+  return Value::longInteger(v);
+}
+
+// The numeric result rule for the double r with decimals d.
+Value numericResult(Process& proc, double r, int d, bool eitherFloating) {
+  if (d == 0 && !eitherFloating) {
+    const double whole = std::trunc(r);
+    if (whole >= -2147483648.0 && whole <= 2147483647.0) {
+      return Value::integer(static_cast<int32_t>(whole));
+    }
+    if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) {
+      return Value::longInteger(static_cast<int64_t>(whole));
+    }
+    return Value::floating(r, clampDecimals(decimalsSetting(proc)));
+  }
+  return Value::floating(r, clampDecimals(d));
+}
+
+}  // namespace
+
+Value multiply(Process& proc, const Value& a, const Value& b) {
+  const Operand x = operandOf(a), y = operandOf(b);
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(proc, 1083, "*", {a, b});
+  return numericResult(proc, ext::mul(x.real, y.real), x.decimals + y.decimals,
+                       x.isFloating || y.isFloating);
+}
+
+Value divide(Process& proc, const Value& a, const Value& b) {
+  const Operand x = operandOf(a), y = operandOf(b);
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(proc, 1084, "/", {a, b});
+  if (y.real == 0.0) {
+    ErrorRecord record = makeError(proc, {.genCode = kErrZeroDiv,
+                                          .subCode = 1340,
+                                          .subsystem = "BASE",
+                                          .operation = "/",
+                                          .flags = kCanSubstitute,
+                                          .args = Value::array({a, b})});
+    return raiseErrorSubstitute(proc, record);
+  }
+  return Value::floating(ext::div(x.real, y.real), clampDecimals(decimalsSetting(proc)));
+}
+
+Value add(Process& proc, const Value& a, const Value& b) {
+  const Operand x = operandOf(a), y = operandOf(b);
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(proc, 1081, "+", {a, b});
+  if (!x.isFloating && !y.isFloating) {
+    int64_t sum;
+    if (!__builtin_add_overflow(x.integer, y.integer, &sum)) return integerResult(sum);
+    return Value::floating(ext::add(x.real, y.real), 0);
+  }
+  return numericResult(proc, ext::add(x.real, y.real),
+                       x.decimals > y.decimals ? x.decimals : y.decimals, true);
+}
+
+Value addConstant(Process& proc, const Value& a, int16_t n) {
+  const Operand x = operandOf(a);
+  if (!x.isNumber) {
+    // The expression compiles a + n with n <= 0 as a subtraction of -n.
+    if (n > 0) return raiseArgumentError(proc, 1081, "+", {a, Value::integer(n)});
+    return raiseArgumentError(proc, 1082, "-", {a, Value::integer(-n)});
+  }
+  if (!x.isFloating) {
+    int64_t sum;
+    if (!__builtin_add_overflow(x.integer, int64_t{n}, &sum)) return integerResult(sum);
+    return Value::floating(ext::add(x.real, n), clampDecimals(decimalsSetting(proc)));
+  }
+  return Value::floating(ext::add(x.real, n), clampDecimals(x.decimals));
+}
+
+}  // namespace przelicz

@@ -1,0 +1,355 @@
+// The number-to-field-text rule: a number as exactly L characters with D decimals.
+#include "value/field_text.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "value/extended.h"
+#include "value/numeric_text.h"
+
+namespace przelicz {
+
+namespace {
+
+bool overflow(char* out, int length) {
+  if (length > 0) std::memset(out, '*', static_cast<size_t>(length));
+  return false;
+}
+
+// The digits of n, least significant first; returns how many (at least one).
+int digitsOf(uint64_t n, char (&buffer)[20]) {
+  int count = 0;
+  do {
+    buffer[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return count;
+}
+
+// Integer kinds: plain decimal digits, never rounded.
+bool integerToFieldText(int64_t v, char* out, int length, int decimals) {
+  const int point = decimals > 0 ? length - decimals - 1 : length;  // integer part: [0, point)
+  if (point < 1) return overflow(out, length);
+  const bool negative = v < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char digits[20];
+  const int count = digitsOf(magnitude, digits);
+  if (count + (negative ? 1 : 0) > point) return overflow(out, length);
+  int at = point - 1;
+  for (int i = 0; i < count; ++i) out[at--] = digits[i];
+  if (negative) out[at--] = '-';
+  if (at >= 0) std::memset(out, ' ', static_cast<size_t>(at + 1));
+  if (decimals > 0) {
+    out[point] = '.';
+    std::memset(out + point + 1, '0', static_cast<size_t>(decimals));
+  }
+  return true;
+}
+
+// A double below 2^1024 has at most 309 integer digits: 35 limbs of nine.
+constexpr int kMaxIntegerDigits = 324;
+
+// The decimal digits of a whole, finite, non-negative double, least significant first;
+// returns how many (at least one).
+int integerDigitsOf(double whole, char (&out)[kMaxIntegerDigits]) {
+  if (whole < 18446744073709551616.0) {
+    uint64_t n = static_cast<uint64_t>(whole);
+    int count = 0;
+    do {
+      out[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    return count;
+  }
+  // mantissa * 2^exponent in limbs of nine decimal digits, least significant first.
+  int exponent;
+  const double mantissa = std::frexp(whole, &exponent);
+  uint64_t m = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+  exponent -= 53;
+  uint32_t limbs[kMaxIntegerDigits / 9];
+  int used = 0;
+  while (m != 0) {
+    limbs[used++] = static_cast<uint32_t>(m % 1000000000);
+    m /= 1000000000;
+  }
+  while (exponent > 0) {
+    const int shift = exponent < 28 ? exponent : 28;  // a limb times 2^28 fits 64 bits
+    exponent -= shift;
+    uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      const uint64_t t = (uint64_t{limbs[i]} << shift) + carry;
+      limbs[i] = static_cast<uint32_t>(t % 1000000000);
+      carry = t / 1000000000;
+    }
+    while (carry != 0) {
+      limbs[used++] = static_cast<uint32_t>(carry % 1000000000);
+      carry /= 1000000000;
+    }
+  }
+  int count = 0;
+  for (int i = 0; i < used; ++i) {
+    uint32_t limb = limbs[i];
+    for (int j = 0; j < 9; ++j, limb /= 10) out[count++] = static_cast<char>('0' + limb % 10);
+  }
+  while (count > 1 && out[count - 1] == '0') --count;
+  return count;
+}
+
+// One step of the decimal digits: F = F * 10 rounded to double; the digit is its integer
+// part and F keeps the fraction. F * 10 is below 10, so the digit is 0 to 9.
+int nextDecimalDigit(double& fraction) {
+  const double t = ext::mul(fraction, 10.0);
+  const int digit = static_cast<int>(t);
+  fraction = t - digit;  // exact
+  return digit;
+}
+
+}  // namespace
+
+bool numberToFieldTextLiteral(const Value& v, char* out, int length, int decimals) {
+  const int L = length;
+  const int D = decimals < 0 ? 0 : decimals;
+  if (L < 1 || !v.isNumeric()) return overflow(out, L);
+  if (v.isIntegerKind()) return integerToFieldText(v.asInt64(), out, L, D);
+
+  const double x = v.asDouble();
+  if (!std::isfinite(x) || v.width() == 99) return overflow(out, L);
+  // P is the position of the point; with no decimals the integer part runs to L - 1.
+  const int P = D > 0 ? L - D - 1 : L;
+  if (P < 1) return overflow(out, L);
+
+  const bool negative = x < 0;
+  double I;
+  double F = std::modf(std::fabs(x), &I);
+  int S = 0;
+  bool sSet = false;
+
+  // Integer digits, right to left. They are the exact decimal digits of I. (Taking them as
+  // the integer part of 10 * frac(I / 10 + 0.01), one division at a time, gives the same
+  // digits below 7 * 10^14, but from about 2 * 10^15 on it writes a wrong last digit for a
+  // good part of the whole numbers, 5000000000000001 for 5000000000000002.)
+  char digits[kMaxIntegerDigits];
+  const int count = integerDigitsOf(I, digits);
+  if (count > P) return overflow(out, L);
+  int pos = P - 1;
+  for (int i = 0; i < count; ++i, --pos) {
+    out[pos] = digits[i];
+    if (digits[i] != '0') {
+      S = pos;
+      sSet = true;
+    }
+  }
+  if (pos >= 0) std::memset(out, ' ', static_cast<size_t>(pos + 1));
+
+  // Decimals, left to right, stopping once 16 significant digits are shown; the positions
+  // after the stop are settled below.
+  if (D > 0) {
+    for (int p = P + 1; p < L; ++p) {
+      const bool sWasSet = sSet;
+      const int digit = nextDecimalDigit(F);
+      out[p] = static_cast<char>('0' + digit);
+      if (!sSet && digit != 0) {
+        S = p - 1;
+        sSet = true;
+      } else if (sWasSet && p >= S + 16) {
+        std::memset(out + p + 1, '0', static_cast<size_t>(L - 1 - p));
+        break;
+      }
+    }
+  }
+
+  // The first digit not shown decides the rounding. Z counts the shown positions beyond 16
+  // significant digits; when there are fewer, a 4 followed by nines up to the 16th digit (the
+  // last at least 2) is a half that the binary value fell just short of, and rounds up.
+  int R = nextDecimalDigit(F);
+  int Z = sSet ? L - S - 16 - (D > 0 ? 1 : 0) : 0;
+  if (R == 4 && Z < 0) {
+    bool qualifies = true;
+    for (int j = 1; j <= -Z && qualifies; ++j) {
+      const int digit = nextDecimalDigit(F);
+      qualifies = digit >= 9 || (j == -Z && digit >= 2);
+    }
+    if (qualifies) R = 5;
+  }
+  bool roundUp = R >= 5;
+
+  // Digits beyond the 16th significant one become 0; the last shown digit so replaced
+  // decides the rounding instead.
+  int p = L - 1;
+  while (Z > 0) {
+    if (D > 0 && p == P) {
+      --p;
+      continue;
+    }
+    if (D == 0 || p <= P + 1) roundUp = out[p] >= '5';
+    out[p] = '0';
+    --Z;
+    --p;
+  }
+  if (roundUp) {
+    for (;;) {
+      if (p < 0) return overflow(out, L);
+      if (D > 0 && p == P) {
+        --p;
+        continue;
+      }
+      if (out[p] == '9') {
+        out[p] = '0';
+        --p;
+        continue;
+      }
+      if (out[p] == ' ') {
+        out[p] = '1';
+        S = p;
+      } else {
+        ++out[p];
+        if (!sSet) S = p;
+      }
+      sSet = true;
+      break;
+    }
+  }
+
+  // A number that shows only zeros gets no sign.
+  if (negative && sSet) {
+    const int signAt = (D > 0 && S >= P) ? P - 2 : S - 1;
+    if (signAt < 0) return overflow(out, L);
+    out[signAt] = '-';
+  }
+  if (D > 0) out[P] = '.';
+  return true;
+}
+
+namespace {
+
+constexpr uint64_t kTens[16] = {1,
+                                10,
+                                100,
+                                1000,
+                                10000,
+                                100000,
+                                1000000,
+                                10000000,
+                                100000000,
+                                1000000000,
+                                10000000000,
+                                100000000000,
+                                1000000000000,
+                                10000000000000,
+                                100000000000000,
+                                1000000000000000};
+
+}  // namespace
+
+// Why the fast path gives the literal rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
+// - Integer digits: the rule writes the exact digits of I.
+// - Decimals: after D steps the digits shown plus the remaining F equal 10^D * frac(|v|)
+//   up to the sum of the rounding errors of the steps, at most 2^-50 * (10^D - 1) / 9, below
+//   1e-7. So with f the exact fraction of |v| * 10^D: f < 0.39 gives a first hidden digit of
+//   3 or less (or the digits one lower followed by a 9 when f is within 1e-7 of 0), f >= 0.51
+//   a first hidden digit of 5 or more (or the digits one higher followed by 0): either way
+//   the shown number is floor(|v| * 10^D) rounded by f alone, and the look-ahead for a hidden
+//   4 never runs.
+// - At most 15 significant digits are shown, so no digit is cut at 16 and none is zeroed.
+// - The carry, the sign left of the first digit (left of "0." below 1) and the overflow
+//   checks then amount to writing that integer with D decimals, with "-" only when it is
+//   not 0, and overflowing when digits and sign do not fit the integer part.
+bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, bool& fitted) {
+  const int D = decimals < 0 ? 0 : decimals;
+  if (length < 1 || !v.isNumeric()) return false;
+  if (v.isIntegerKind()) {
+    fitted = integerToFieldText(v.asInt64(), out, length, D);
+    return true;
+  }
+  if (D > 9 || v.width() == 99) return false;
+  const double x = v.asDouble();
+  const double magnitude = std::fabs(x);
+  static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
+  if (!(magnitude < kLimit[D])) return false;  // also NaN and infinity
+
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent;
+  if (biased == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  // |v| * 10^D = mantissa * 10^D * 2^exponent, below 10^15.
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kTens[D];
+  uint64_t n;
+  bool up;
+  if (exponent >= 0) {
+    n = static_cast<uint64_t>(scaled << exponent);
+    up = false;
+  } else if (exponent < -120) {
+    n = 0;  // below 2^-67 * 10^9: the fraction is far below 0.39
+    up = false;
+  } else {
+    const int shift = -exponent;
+    n = static_cast<uint64_t>(scaled >> shift);
+    const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+    const unsigned __int128 fraction100 = (scaled & (one - 1)) * 100;
+    if (fraction100 < 39 * one) {
+      up = false;
+    } else if (fraction100 >= 51 * one) {
+      up = true;
+    } else {
+      return false;
+    }
+  }
+  if (up) ++n;
+  const bool sign = x < 0 && n != 0;
+
+  const int point = D > 0 ? length - D - 1 : length;
+  if (point < 1) {
+    fitted = overflow(out, length);
+    return true;
+  }
+  // The digits of n, least significant first, at least D + 1 of them (n < 10^15); two at a
+  // time, since each division waits for the one before.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[20];
+  int count = 0;
+  while (n >= 100) {
+    const unsigned pair = static_cast<unsigned>(n % 100);
+    n /= 100;
+    digits[count++] = kPairs[2 * pair + 1];
+    digits[count++] = kPairs[2 * pair];
+  }
+  if (n >= 10) {
+    digits[count++] = kPairs[2 * n + 1];
+    digits[count++] = kPairs[2 * n];
+  } else {
+    digits[count++] = static_cast<char>('0' + n);
+  }
+  while (count <= D) digits[count++] = '0';
+  const int integerCount = count - D;
+  if (integerCount + (sign ? 1 : 0) > point) {
+    fitted = overflow(out, length);
+    return true;
+  }
+  int at = length - 1;
+  int i = 0;
+  for (; i < D; ++i) out[at--] = digits[i];
+  if (D > 0) out[at--] = '.';
+  for (; i < count; ++i) out[at--] = digits[i];
+  if (sign) out[at--] = '-';
+  if (at >= 0) std::memset(out, ' ', static_cast<size_t>(at + 1));
+  fitted = true;
+  return true;
+}
+
+bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
+  bool fitted;
+  if (numberToFieldTextFast(v, out, length, decimals, fitted)) return fitted;
+  return numberToFieldTextLiteral(v, out, length, decimals);
+}
+
+}  // namespace przelicz

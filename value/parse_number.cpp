@@ -1,0 +1,139 @@
+// The text-to-number rule: what VAL and the numeric field reader make of a text.
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "value/extended.h"
+#include "value/numeric_text.h"
+
+namespace przelicz {
+
+namespace {
+
+bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The largest accumulator that still takes another digit while staying within 64 bits:
+// A * 10 + digit fits exactly when A is below this, or equal and the digit is 7 or less.
+constexpr uint64_t kAccumulatorLimit = 922337203685477580ULL;
+
+int clampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+// A text whose digits run past the range of double (hundreds of digits) leaves the rule
+// dividing infinity by a power of ten, or a finite number by an infinite power: NaN, or 0
+// for a value that plainly is not 0. Such a text gets the correctly rounded value instead.
+double readLongDigitRun(const char* begin, const char* end) {
+  std::string copy(begin, end);  // only digits, one point and a sign: strtod stops at the end
+  return std::strtod(copy.c_str(), nullptr) + 0.0;
+}
+
+}  // namespace
+
+ParsedNumber parseNumber(const char* text, size_t length) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < length && isBlank(s[i])) ++i;
+  const size_t numberStart = i;
+  bool negative = false;
+  if (i < length && s[i] == '-') {
+    negative = true;
+    ++i;
+  } else if (i < length && s[i] == '+') {
+    ++i;
+  }
+
+  int64_t w = static_cast<int64_t>(i);  // white space and sign count toward the width
+  int64_t k = 0;                        // digits after the point
+  int64_t r = 0;                        // further decimals announced after the number's end
+  uint64_t accumulator = 0;
+  double wide = 0.0;  // the accumulator once it no longer fits 64 bits
+  bool overflowed = false;
+  bool point = false;
+
+  for (; i < length; ++i) {
+    const unsigned c = s[i];
+    if (c - '0' <= 9) {
+      const unsigned digit = c - '0';
+      if (overflowed) {
+        wide = static_cast<double>(static_cast<ext::Extended>(wide) * 10 + digit);
+      } else if (accumulator < kAccumulatorLimit ||
+                 (accumulator == kAccumulatorLimit && digit <= 7)) {
+        accumulator = accumulator * 10 + digit;
+      } else {
+        overflowed = true;
+        wide = static_cast<double>(static_cast<ext::Extended>(accumulator) * 10 + digit);
+      }
+      if (point) {
+        ++k;
+      } else {
+        ++w;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  const size_t numberEnd = i;
+
+  // What follows the number still shapes its width and decimals, never its value.
+  if (i < length) {
+    if (point) {
+      r = static_cast<int64_t>(length - i);
+    } else if (const void* dot = std::memchr(s + i, '.', length - i)) {
+      const size_t dotAt = static_cast<size_t>(static_cast<const unsigned char*>(dot) - s);
+      w += static_cast<int64_t>(dotAt - i);
+      r = static_cast<int64_t>(length - dotAt - 1);
+    } else {
+      w += static_cast<int64_t>(length - i);
+    }
+  }
+
+  ParsedNumber result;
+  result.isDouble = point || overflowed;
+  bool isZero;
+  if (!result.isDouble) {
+    // accumulator <= 2^63 - 1, so its negation fits as well.
+    const int64_t a = static_cast<int64_t>(accumulator);
+    result.integer = negative ? -a : a;
+    result.real = static_cast<double>(result.integer);
+    isZero = result.integer == 0;
+  } else {
+    double d;
+    if (overflowed) {
+      d = negative ? -wide : wide;
+    } else {
+      const int64_t a = static_cast<int64_t>(accumulator);
+      d = static_cast<double>(negative ? -a : a);
+    }
+    if (k > 0) {
+      const double divisor = ext::powerOfTen(k);
+      if (std::isinf(d) || std::isinf(divisor)) {
+        d = readLongDigitRun(text + numberStart, text + numberEnd);
+      } else {
+        d = ext::div(d, divisor);
+      }
+    }
+    result.real = d;
+    isZero = d == 0.0;
+  }
+
+  result.decimals = clampToInt(k + r);
+  const int byMagnitude =
+      result.isDouble ? widthByMagnitude(result.real) : widthByMagnitudeLong(result.integer);
+  if (byMagnitude == 20 || w > 10) {
+    result.width = byMagnitude;
+  } else if (k + r == 0) {
+    result.width = clampToInt(static_cast<int64_t>(length));
+  } else if (w == 0) {
+    result.width = 1;
+  } else if (negative && w == 1 && !isZero) {
+    result.width = 2;
+  } else {
+    result.width = static_cast<int>(w);
+  }
+  return result;
+}
+
+}  // namespace przelicz
