@@ -1,0 +1,361 @@
+// The recalculation run on the memory platform: what the screen shows at its key moments,
+// the waits on the fake clock, and the error dialog answered with scripted keys.
+#include <gtest/gtest.h>
+
+#include "app/routines.h"
+#include "e2e_support.h"
+#include "platform/memory/memory_platform.h"
+#include "runtime/default_error.h"
+#include "runtime/process.h"
+#include "screen/screen.h"
+#include "table/commands.h"
+
+namespace przelicz {
+namespace {
+
+using e2e::PriceRecord;
+
+// Attribute bytes: background in the high nibble, foreground in the low one.
+constexpr uint8_t kWhiteOnRed = 0x4F, kBrightRed = 0x0C, kYellow = 0x0E, kGrey = 0x07,
+                  kBlackOnGrey = 0x70, kBrightWhite = 0x0F, kWhiteOnBlue = 0x1F;
+
+std::string hex(uint8_t attr, int n = 1) {
+  char two[3];
+  std::snprintf(two, sizeof two, "%02X", attr);
+  std::string out;
+  for (int i = 0; i < n; ++i) out += two;
+  return out;
+}
+
+std::string times(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// One row of the screen at one moment: its text and its attributes.
+struct Row {
+  std::string text, attrs;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+
+  void SetUp() override {
+    consoleSetup(proc);
+    ERRORSYS(proc);
+  }
+  void TearDown() override { consoleRelease(proc); }
+
+  Row row(int r, int left = 0, int right = 79) {
+    return {mem.console.text(r, left, right), mem.console.attributes(r, left, right)};
+  }
+  // Runs `fn` at the n-th sleep of the fake clock, that is, inside a wait.
+  void atSleep(int n, std::function<void()> fn) {
+    auto count = std::make_shared<int>(0);
+    auto previous = mem.clock.onSleep;
+    mem.clock.onSleep = [=](uint64_t t) {
+      if (previous) previous(t);
+      if (++*count == n) fn();
+    };
+  }
+  uint64_t now() { return mem.clock.tickMs(); }
+
+  void runMain() {
+    try {
+      MAIN(proc, Value());
+    } catch (const QuitSignal&) {
+    }
+  }
+
+  void writeTable(const std::vector<PriceRecord>& records) {
+    mem.files.writeFile("AS.DBF", e2e::priceTableBytes(records));
+  }
+};
+
+TEST_F(RunTest, AlarmWindowHasARedFrameAndRedTextAndGoesAfterFiveSeconds) {
+  std::string before = mem.console.dump(0, 0, 24, 79);
+  Row top, message, inside, below;
+  atSleep(1, [&] {
+    top = row(15, 30, 72);
+    message = row(17, 30, 72);
+    inside = row(16, 30, 72);
+    below = row(20, 30, 72);
+  });
+  uint64_t start = now();
+  const Value args[] = {Value::text("NIE brak as.dbf"), Value::integer(5)};
+  EXPECT_TRUE(_OKNO_(proc, args).asLogical());
+  EXPECT_GE(now() - start, 5000u);
+  EXPECT_LT(now() - start, 5100u);
+
+  EXPECT_EQ(top.text, "╔" + times("═", 41) + "╗");
+  EXPECT_EQ(top.attrs, hex(kWhiteOnRed, 43));
+  EXPECT_EQ(inside.text, "║" + std::string(41, ' ') + "║");
+  EXPECT_EQ(inside.attrs, hex(kWhiteOnRed) + hex(kGrey, 41) + hex(kWhiteOnRed));
+  // "NIE brak as.dbf" (15 characters) starts at column 44, in bright red.
+  EXPECT_EQ(message.text, "║" + std::string(13, ' ') + "NIE brak as.dbf" + std::string(13, ' ') + "║");
+  EXPECT_EQ(message.attrs, hex(kWhiteOnRed) + hex(kGrey, 13) + hex(kBrightRed, 15) +
+                               hex(kGrey, 13) + hex(kWhiteOnRed));
+  EXPECT_EQ(below.text, std::string(43, ' '));
+  // Afterwards the screen, the colours and the position are as they were.
+  EXPECT_EQ(mem.console.dump(0, 0, 24, 79), before);
+  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
+}
+
+TEST_F(RunTest, MessageFormsChooseColoursWaitsAndWhatStays) {
+  struct Case {
+    std::vector<Value> args;
+    uint8_t frame, text;
+    uint64_t wait;   // milliseconds on the fake clock, 0: none
+    bool restored;
+  } cases[] = {
+      {{Value::text("abc")}, kBlackOnGrey, kBrightWhite, 1000, true},
+      {{Value::text("abc"), Value::integer(1)}, kBlackOnGrey, kBrightWhite, 1000, true},
+      {{Value::text("abc"), Value::floating(0.5, 1)}, kWhiteOnRed, kBrightRed, 500, true},
+      {{Value::text("abc"), Value::text("...")}, kBlackOnGrey, kBrightWhite, 0, false},
+      {{Value::text("abc"), Value::integer(5), Value::integer(5)}, kBlackOnGrey, kBrightWhite, 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    SCROLL(proc);
+    Row frame, text;
+    bool waited = false;
+    mem.clock.onSleep = nullptr;
+    atSleep(1, [&] {
+      waited = true;
+      frame = row(15, 30, 30);
+      text = row(17, 50, 50);
+    });
+    uint64_t start = now();
+    _OKNO_(proc, c.args);
+    EXPECT_GE(now() - start, c.wait);
+    EXPECT_LT(now() - start, c.wait + 100);
+    if (!waited) {
+      frame = row(15, 30, 30);
+      text = row(17, 50, 50);
+    }
+    EXPECT_EQ(frame.attrs, hex(c.frame));
+    EXPECT_EQ(text.text, "a");  // "abc" starts at column 50 = INT((41 - 3) / 2) + 31
+    EXPECT_EQ(text.attrs, hex(c.text));
+    EXPECT_EQ(row(15, 30, 30).text, c.restored ? " " : "╔");
+    EXPECT_EQ(row(20, 30, 72).text, std::string(43, ' '));
+  }
+}
+
+TEST_F(RunTest, AlarmWithModeZeroWaitsForAKeyWithoutLimit) {
+  atSleep(100000, [&] { mem.console.typeText("x"); });  // after 2000 seconds
+  const Value args[] = {Value::text("NIE ktos pracuje"), Value::integer(0)};
+  uint64_t start = now();
+  _OKNO_(proc, args);
+  EXPECT_GE(now() - start, 1999000u);
+  EXPECT_EQ(INKEY(proc), 0);  // the key that ended the wait is gone
+  // Mode 0 writes its text in yellow ("RG+/N").
+  atSleep(1, [&] {
+    EXPECT_EQ(row(17, 43, 43).attrs, hex(kYellow));
+    mem.console.typeText("y");
+  });
+  _OKNO_(proc, args);
+}
+
+TEST_F(RunTest, LongMessagesStartFurtherLeft) {
+  struct Case {
+    int length, start;
+  } cases[] = {{41, 31}, {42, 31}, {43, 30}, {45, 29}, {16, 43}, {15, 44}};
+  for (const Case& c : cases) {
+    SCROLL(proc);
+    const Value args[] = {Value::text(std::string(c.length, 'x')), Value::text("...")};
+    _OKNO_(proc, args);
+    EXPECT_EQ(row(17, c.start, c.start).text, "x") << c.length;
+    EXPECT_NE(row(17, c.start - 1, c.start - 1).text, "x") << c.length;
+  }
+}
+
+TEST_F(RunTest, TypedAheadKeyEndsTheWaitAtOnce) {
+  mem.console.typeText("k");
+  const Value args[] = {Value::text("NIE brak as.dbf"), Value::integer(5)};
+  uint64_t start = now();
+  _OKNO_(proc, args);
+  EXPECT_LT(now() - start, 100u);
+}
+
+TEST_F(RunTest, RefusedOpenShowsTheNoticeWhileTryingThenRestores) {
+  writeTable({{false, "a", "1.00", "", "22", ""}});
+  OpenResult holder = mem.files.open("AS.DBF", FileAccess::ReadWrite, FileShare::Shared);
+  ASSERT_EQ(holder.error, 0);
+  std::string before = mem.console.dump(0, 0, 24, 79);
+  Row notice;
+  atSleep(1, [&] { notice = row(17, 30, 72); });
+  uint64_t start = now();
+  Value opened = NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
+                         Value::integer(1));
+  EXPECT_FALSE(opened.asLogical());
+  EXPECT_TRUE(NETERR(proc));
+  EXPECT_GE(now() - start, 1000u);
+  EXPECT_LT(now() - start, 1100u);
+  // "Otwieram plik as.dbf" (20 characters) from column 41, in the lasting form's colours.
+  EXPECT_EQ(notice.text, "║" + std::string(10, ' ') + "Otwieram plik as.dbf" +
+                             std::string(11, ' ') + "║");
+  EXPECT_EQ(notice.attrs, hex(kBlackOnGrey) + hex(kGrey, 10) + hex(kBrightWhite, 20) +
+                              hex(kGrey, 11) + hex(kBlackOnGrey));
+  EXPECT_EQ(mem.console.dump(0, 0, 24, 79), before);
+  EXPECT_FALSE(USED(proc));
+}
+
+TEST_F(RunTest, NetUseWaitCountsAttemptsAndNoticeRules) {
+  for (const char* name : {"AS.DBF", "rob/as.dbf", "StRuKt07.dbf"})
+    mem.files.writeFile(name, e2e::priceTableBytes({}));
+  OpenResult holder = mem.files.open("AS.DBF", FileAccess::ReadWrite, FileShare::Exclusive);
+  OpenResult robHolder = mem.files.open("rob/as.dbf", FileAccess::ReadWrite, FileShare::Shared);
+  OpenResult struktHolder =
+      mem.files.open("StRuKt07.dbf", FileAccess::ReadWrite, FileShare::Shared);
+  struct Case {
+    Value file;
+    bool exclusive;
+    Value wait;
+    uint64_t waited;
+    bool notice;
+  } cases[] = {
+      {Value::text("as"), true, Value::integer(3), 3000, true},
+      {Value::text("as"), true, Value::floating(1.5, 1), 2000, true},
+      {Value::text("as"), true, Value::integer(-1), 0, true},
+      {Value::text("as"), false, Value::integer(2), 2000, false},
+      {Value::text("rob\\as"), true, Value::integer(1), 1000, false},
+      {Value::text("StRuKt07"), true, Value::integer(1), 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.asText());
+    SCROLL(proc);
+    mem.clock.onSleep = nullptr;
+    bool noticeSeen = false;
+    atSleep(1, [&] { noticeSeen = row(15, 30, 30).text == "╔"; });
+    uint64_t start = now();
+    EXPECT_FALSE(NET_USE(proc, c.file, Value::text("as"), Value::logical(c.exclusive), c.wait)
+                     .asLogical());
+    EXPECT_GE(now() - start, c.waited);
+    EXPECT_LT(now() - start, c.waited + 100);
+    if (c.waited > 0) EXPECT_EQ(noticeSeen, c.notice);
+    EXPECT_EQ(row(15, 30, 30).text, " ");
+  }
+  // Without limit: tries until the holder lets go.
+  atSleep(250, [&] { holder.file.reset(); });
+  mem.clock.onSleep = nullptr;
+  atSleep(250, [&] { holder.file.reset(); });
+  EXPECT_TRUE(NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
+                      Value::integer(0))
+                  .asLogical());
+  EXPECT_TRUE(USED(proc));
+}
+
+TEST_F(RunTest, MainShowsTheMissingTableMessageAndEndsOnAClearScreen) {
+  mem.console.typeText("");  // nothing typed
+  Row message;
+  atSleep(1, [&] { message = row(17, 44, 58); });
+  runMain();
+  EXPECT_EQ(message.text, "NIE brak as.dbf");
+  EXPECT_EQ(message.attrs, hex(kBrightRed, 15));
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(row(r).text, std::string(80, ' ')) << r;
+  EXPECT_FALSE(mem.files.exists("AS.DBF"));
+  EXPECT_FALSE(mem.console.cursorVisible);
+  EXPECT_EQ(proc.exitCode, 0);
+}
+
+TEST_F(RunTest, MainRecalculatesAndLeavesNothingOnTheScreen) {
+  writeTable({{false, "Kawa", "12.35", "", "22", ""}, {true, "Stary", "1.00", "7.00", "8", "8.00"}});
+  runMain();
+  auto stored = e2e::readPriceTable(*mem.files.readFile("AS.DBF"));
+  EXPECT_EQ(stored[0].fields[2], "     13.59");
+  EXPECT_EQ(stored[0].fields[4], "     16.58");
+  EXPECT_EQ(stored[1].fields[2], "      7.00");
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(row(r).text, std::string(80, ' ')) << r;
+  EXPECT_FALSE(USED(proc));
+  EXPECT_EQ(proc.exitCode, 0);
+}
+
+// A price too wide for CENAM: the dialog, its geometry and keys. Esc shows it again;
+// "Default" goes on with the next record; the field keeps its asterisks.
+TEST_F(RunTest, DataWidthDialogAnsweredDefaultGoesOn) {
+  writeTable({{false, "a", "9999999.99", "", "22", ""}, {false, "b", "12.35", "", "22", ""}});
+  Row title, buttons, boxTop, again;
+  atSleep(1, [&] {
+    boxTop = row(10, 18, 60);
+    title = row(11, 18, 60);
+    buttons = row(13, 18, 60);
+    mem.console.keyDown(27, 27);  // Esc
+  });
+  atSleep(3, [&] {
+    again = row(11, 18, 60);
+    mem.console.keyDown(39, 0);  // Right: "Default"
+    mem.console.keyDown(13, 13);  // Enter
+  });
+  runMain();
+  EXPECT_EQ(boxTop.text, "┌" + times("─", 41) + "┐");
+  EXPECT_EQ(boxTop.attrs, hex(kWhiteOnRed, 43));
+  EXPECT_EQ(title.text, "│   Error DBFNTX/1021  Data width error   │");
+  // " Quit " from column 31, " Default " 4 + 4 columns further right, at 39.
+  EXPECT_EQ(buttons.text, "│" + std::string(13, ' ') + "Quit    Default" + std::string(13, ' ') + "│");
+  EXPECT_EQ(buttons.attrs, hex(kWhiteOnRed, 13) + hex(kWhiteOnBlue, 6) + hex(kWhiteOnRed, 24));
+  EXPECT_EQ(again.text, title.text);
+
+  auto stored = e2e::readPriceTable(*mem.files.readFile("AS.DBF"));
+  EXPECT_EQ(stored[0].fields[2], "**********");
+  EXPECT_EQ(stored[1].fields[2], "     13.59");
+  EXPECT_EQ(proc.exitCode, 0);
+  EXPECT_FALSE(mem.files.exists("error.log"));
+}
+
+TEST_F(RunTest, DataWidthDialogAnsweredQuitReportsAndLogs) {
+  writeTable({{false, "b", "12.35", "", "22", ""}, {false, "a", "9999999.99", "", "22", ""}});
+  atSleep(1, [&] { mem.console.typeText("q"); });
+  runMain();
+  EXPECT_TRUE(proc.quitRequested);
+  EXPECT_EQ(proc.exitCode, 1);
+  std::string log = mem.files.readFile("error.log").value_or("");
+  EXPECT_NE(log.find("Subsystem Call ..: DBFNTX\r\n"), std::string::npos);
+  EXPECT_NE(log.find("|Error DBFNTX/1021  Data width error"), std::string::npos);  // screen dump
+  // The report on the screen, as teletype lines from the position of the run.
+  std::string screen;
+  for (int r = 0; r < 25; ++r) screen += row(r).text + "\n";
+  EXPECT_NE(screen.find("Error DBFNTX/1021  Data width error"), std::string::npos);
+  EXPECT_NE(screen.find("Error at ...: PRZELICZ("), std::string::npos);
+  EXPECT_NE(screen.find("Called from : MAIN("), std::string::npos);
+  // The first record was written before the error.
+  closeAllTables(proc);
+  auto stored = e2e::readPriceTable(*mem.files.readFile("AS.DBF"));
+  EXPECT_EQ(stored[0].fields[2], "     13.59");
+}
+
+TEST_F(RunTest, NoAlertSkipsTheDialog) {
+  proc.switches.noAlert = true;
+  writeTable({{false, "a", "9999999.99", "", "22", ""}});
+  runMain();
+  EXPECT_EQ(proc.exitCode, 1);
+  EXPECT_EQ(now() - 1000000, 0u);  // nothing waited for
+  EXPECT_TRUE(mem.files.exists("error.log"));
+}
+
+TEST_F(RunTest, DialogLinesAndButtons) {
+  struct Case {
+    std::string message;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a;b;c", {"a", "b", "c"}},
+      {std::string(70, 'x'), {std::string(58, 'x'), std::string(12, 'x')}},
+      {std::string(50, 'a') + " " + std::string(20, 'b'), {std::string(50, 'a'), std::string(20, 'b')}},
+      {std::string(57, 'a') + "  " + std::string(3, 'b'), {std::string(57, 'a'), " bbb"}},
+      {"", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(alertLines(c.message), c.lines) << c.message;
+}
+
+TEST_F(RunTest, ZeroDivisorGivesZeroWithoutDialog) {
+  ErrorRecord e = makeError(proc, {.genCode = kErrZeroDiv, .subCode = 1340, .operation = "/"});
+  Value v = raiseErrorSubstitute(proc, e);
+  EXPECT_TRUE(v.identical(Value::integer(0)));
+  EXPECT_EQ(now(), 1000000u);
+}
+
+}  // namespace
+}  // namespace przelicz
