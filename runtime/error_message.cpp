@@ -2,29 +2,19 @@
 
 #include <cstdio>
 
+#include "table/day_number.h"
 #include "value/numeric_text.h"
 
 namespace przelicz {
 
 namespace {
 
-// Civil date of a day number on the Julian day scale (2000-01-01 is 2451545).
-std::string julianToYmd(int32_t day) {
-  if (day <= 0) return "00000000";
-  // Fliegel and Van Flandern's conversion, valid for every day number we store.
-  int64_t l = int64_t{day} + 68569;
-  int64_t n = 4 * l / 146097;
-  l = l - (146097 * n + 3) / 4;
-  int64_t i = 4000 * (l + 1) / 1461001;
-  l = l - 1461 * i / 4 + 31;
-  int64_t j = 80 * l / 2447;
-  int64_t d = l - 2447 * j / 80;
-  l = j / 11;
-  int64_t m = j + 2 - 12 * l;
-  int64_t y = 100 * (n - 49) + i + l;
+// A date as eight digits, year, month and day; the empty date as spaces.
+std::string dateDigits(int32_t day) {
+  int y = 0, m = 0, d = 0;
+  if (!dateFromDayNumber(day, y, m, d)) return "        ";
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld%02lld%02lld", static_cast<long long>(y),
-                static_cast<long long>(m), static_cast<long long>(d));
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
   return buf;
 }
 
@@ -54,7 +44,7 @@ std::string valueAsReportText(Process& proc, const Value& v) {
     case Kind::Logical:
       return v.asLogical() ? ".T." : ".F.";
     case Kind::Date:
-      return julianToYmd(v.asDate());
+      return dateDigits(v.asDate());
     case Kind::Array:
       return "{ Array of " + std::to_string(v.asArray().size()) + " Items }";
     case Kind::Block:

@@ -56,7 +56,7 @@ pid_t spawn(const std::string& dir, const RunOptions& options, int outFd, int er
 
 int decodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) return 256 + WTERMSIG(status);
   return -1;
 }
 

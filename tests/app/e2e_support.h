@@ -25,7 +25,7 @@ class TempDir {
 };
 
 struct RunResult {
-  int exitCode = -1;  // 128 + n when a signal n ended it
+  int exitCode = -1;  // 256 + n when the process was ended by signal n
   std::string out, err;
   int64_t elapsedMs = 0;
 };

@@ -209,7 +209,7 @@ std::vector<PriceRecord> manyRecords(int n) {
   const char* rates[] = {"22", "8", "0", "zw", "5", "23", "7", "3"};
   for (int i = 0; i < n; ++i) {
     char price[16];
-    std::snprintf(price, sizeof price, "%d.%02d", (i * 7919) % 100000, i % 100);
+    std::snprintf(price, sizeof price, "%lld.%02d", (i * 7919LL) % 100000, i % 100);
     records.push_back({i % 10 == 3, "R" + std::to_string(i), price, "1.00", rates[i % 8], "2.00"});
   }
   return records;
