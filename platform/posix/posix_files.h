@@ -1,5 +1,26 @@
+// Files on POSIX: share modes emulated with an OFD lock on a sentinel byte, byte-range locks
+// as OFD locks, and the Windows rule for names of existing files (case-insensitive
+// fallback). Every errno becomes an OsCode in one place (posix_files.cpp).
 #pragma once
+
 #include "platform/files.h"
+
 namespace przelicz {
-class PosixFileSystem final : public FileSystem {};
+
+// The byte of every table file that carries its share mode: a shared open holds a read
+// lock on it, an exclusive open a write lock, both taken without waiting. Other programs
+// that share the tables on POSIX must honour it; it lies far beyond the table lock ranges
+// (1000000000 to 2000000000).
+inline constexpr uint64_t kShareModeSentinelOffset = 4000000000ULL;
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  OpenResult open(std::string_view name, FileAccess access, FileShare share) override;
+  OpenResult create(std::string_view name) override;
+  bool exists(std::string_view name) override;
+  int erase(std::string_view name) override;
+  int rename(std::string_view from, std::string_view to) override;
+  LocalDate today() override;
+};
+
 }  // namespace przelicz

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# run_fuzz.sh SOURCE_DIR BUILD_DIR [SECONDS [-- LIBFUZZER_OPTIONS...]]
+# Builds table_open_fuzzer with clang (AddressSanitizer + UBSan + libFuzzer) in BUILD_DIR and
+# runs it for SECONDS (default 60) on a corpus seeded with a few small tables. Exit 77 when
+# no clang is installed. Findings (crash-*, leak-*, timeout-*) are left in BUILD_DIR.
+set -euo pipefail
+src=$1
+build=$2
+seconds=${3:-60}
+shift $(( $# < 3 ? $# : 3 ))
+[[ ${1:-} == -- ]] && shift
+
+cxx=$(command -v clang++ || command -v clang++-14 || true)
+cc=$(command -v clang || command -v clang-14 || true)
+if [[ -z $cxx || -z $cc ]]; then
+  echo "clang not installed: fuzz run skipped"
+  exit 77
+fi
+
+cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRZELICZ_FUZZ=ON -DPRZELICZ_ASAN=ON \
+  -DPRZELICZ_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="-I$src/fuzz/compat" >/dev/null
+cmake --build "$build" --target table_open_fuzzer -j2
+
+corpus=$build/corpus
+mkdir -p "$corpus"
+python3 "$src/fuzz/seed_corpus.py" "$corpus"
+cd "$build"
+"$build/fuzz/table_open_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$@" "$corpus"

@@ -1,0 +1,60 @@
+"""Writes a few small, valid inputs for table_open_fuzzer into the folder given."""
+import os
+import struct
+import sys
+
+
+def table(version, fields, records, flags28=0):
+    header_length = 32 + 32 * len(fields) + 2
+    record_length = 1 + sum(f[2] for f in fields)
+    out = bytearray(32)
+    out[0] = version
+    out[1:4] = bytes([124, 5, 17])
+    out[4:8] = struct.pack("<I", len(records))
+    out[8:10] = struct.pack("<H", header_length)
+    out[10:12] = struct.pack("<H", record_length)
+    out[28] = flags28
+    for name, kind, length, decimals in fields:
+        d = bytearray(32)
+        d[0:len(name)] = name.encode()
+        d[11] = ord(kind)
+        d[16] = length & 0xFF
+        d[17] = (length >> 8) if kind == "C" else decimals
+        out += d
+    out += b"\x0d\x00"
+    for flag, values in records:
+        out += flag
+        for (_, _, length, _), v in zip(fields, values):
+            out += v.ljust(length, b" ")[:length]
+    return bytes(out + b"\x1a")
+
+
+def memo(next_free, texts):
+    out = bytearray(512)
+    out[0:4] = struct.pack("<I", next_free)
+    for block, text in texts:
+        out = out.ljust(block * 512, b"\0")
+        out[block * 512:block * 512 + len(text) + 1] = text + b"\x1a"
+    return bytes(out.ljust((len(out) + 511) // 512 * 512, b"\0"))
+
+
+def sample(mode, dbf, dbt=b""):
+    return bytes([mode]) + struct.pack("<H", len(dbf)) + dbf + dbt
+
+
+prices = [("NAZWA", "C", 10, 0), ("CENA_PZ", "N", 10, 2), ("PODATEK0", "C", 2, 0)]
+seeds = {
+    "plain": sample(2, table(0x03, prices, [(b" ", [b"one", b"     12.35", b"22"]),
+                                           (b"*", [b"two", b"      0.95", b"zw"])])),
+    "kinds": sample(1, table(0x30, [("D", "D", 8, 0), ("L", "L", 1, 0), ("I", "I", 4, 0),
+                                    ("B", "B", 8, 2), ("S", "2", 2, 0), ("T", "D", 3, 0)],
+                             [(b"E", [b"20240517", b"T", b"\x01\x02\x03\x04",
+                                      b"\x00" * 8, b"\xff\xff", b"\x59\x67\x25"])])),
+    "memo": sample(0, table(0x83, [("ID", "C", 2, 0), ("NOTE", "M", 10, 0)],
+                            [(b" ", [b"a", b"         1"]), (b" ", [b"b", b"          "])]),
+                   memo(2, [(1, b"memo text")])),
+}
+os.makedirs(sys.argv[1], exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(sys.argv[1], "seed-" + name), "wb") as f:
+        f.write(data)

@@ -1,0 +1,72 @@
+#include "platform/file_names.h"
+
+#include <algorithm>
+
+namespace przelicz {
+
+namespace {
+
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool sameChar(char a, char b, bool ignoreCase) {
+  return ignoreCase ? foldCase(a) == foldCase(b) : a == b;
+}
+
+bool globMatch(std::string_view p, std::string_view s, bool ignoreCase) {
+  // Iterative matching with one back-track point: linear in practice and never recursive,
+  // so hostile patterns cannot exhaust the stack.
+  size_t pi = 0, si = 0, starP = std::string_view::npos, starS = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starS = si;
+    } else if (pi < p.size() && (p[pi] == '?' || sameChar(p[pi], s[si], ignoreCase))) {
+      ++pi;
+      ++si;
+    } else if (starP != std::string_view::npos) {
+      pi = starP + 1;
+      si = ++starS;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+}  // namespace
+
+std::string withSlashes(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+bool hasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool matchesWildcards(std::string_view pattern, std::string_view name, bool ignoreCase) {
+  if (globMatch(pattern, name, ignoreCase)) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return globMatch(pattern.substr(0, pattern.size() - 2), name, ignoreCase);
+  }
+  return false;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
+  }
+  return true;
+}
+
+NameParts splitName(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), name};
+  return {name.substr(0, slash + 1), name.substr(slash + 1)};
+}
+
+}  // namespace przelicz

@@ -1,0 +1,320 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/file_names.h"
+#include "platform/posix/posix_file_lookup.h"
+
+namespace przelicz {
+
+namespace {
+
+enum class Io { Other, Read, Write };
+
+// The one place where errno becomes the code the layers above see.
+int osCodeFromErrno(int error, Io io = Io::Other) {
+  switch (error) {
+    case 0:
+      return kOsOk;
+    case ENOENT:
+      return kOsFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kOsPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kOsAccessDenied;
+    case EROFS:
+      return kOsWriteProtect;
+    case EMFILE:
+    case ENFILE:
+      return kOsTooManyOpenFiles;
+    case EBADF:
+      return kOsInvalidHandle;
+    case ENOMEM:
+      return kOsNotEnoughMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kOsDiskFull;
+    case EAGAIN:
+    case EDEADLK:
+    case ENOLCK:
+      return kOsLockViolation;
+    case EEXIST:
+      return kOsAlreadyExists;
+    case EINVAL:
+      return kOsInvalidParameter;
+    case ENAMETOOLONG:
+      return kOsFilenameTooLong;
+    case EIO:
+      return io == Io::Read ? kOsReadFault : io == Io::Write ? kOsWriteFault : kOsGeneralFailure;
+    default:
+      return kOsGeneralFailure;
+  }
+}
+
+// Locking, once for the whole platform:
+// - Only OFD locks (F_OFD_SETLK/F_OFD_SETLKW), never classic POSIX record locks and never
+//   flock. Classic locks belong to the process and vanish when *any* descriptor of the file
+//   is closed, and two opens in one process would never conflict; OFD locks belong to the
+//   open file description, so two handles of one process conflict exactly as two processes
+//   do. flock is emulated with byte-range locks on network file systems and would collide.
+// - l_pid must be 0 for OFD requests; a waiting request is restarted after EINTR.
+// - A write lock needs a descriptor open for writing. Files are therefore opened read-write
+//   whenever the permissions allow, also for read-only use (the handle refuses writes
+//   itself); only a file we may not write is opened O_RDONLY, and its exclusive locks fall
+//   back to read locks, which still keep every writer's lock out.
+// - Descriptors are opened O_CLOEXEC: a child started by the program must not inherit
+//   (and so keep alive) a table's open file description with its locks. A fork without
+//   exec would share them; the program never does that.
+// - The share mode is a lock on the sentinel byte, taken without waiting right after the
+//   open. A program that ignores the sentinel is not kept out: Linux has no mandatory
+//   share modes.
+int setLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
+  struct flock request {};
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = static_cast<off_t>(offset);
+  request.l_len = static_cast<off_t>(length);
+  request.l_pid = 0;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &request) == 0) return kOsOk;
+    if (errno == EINTR) continue;
+    // A conflict without waiting is EAGAIN or EACCES depending on the system.
+    if (errno == EAGAIN || errno == EACCES) return kOsLockViolation;
+    return osCodeFromErrno(errno);
+  }
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, bool readOnly, bool writableDescriptor)
+      : fd_(fd), readOnly_(readOnly), writableDescriptor_(writableDescriptor) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  IoResult readAt(uint64_t offset, void* buffer, size_t length) override {
+    IoResult result;
+    auto* out = static_cast<char*>(buffer);
+    while (result.bytes < length) {
+      ssize_t n = ::pread(fd_, out + result.bytes, length - result.bytes,
+                          static_cast<off_t>(offset + result.bytes));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result.error = osCodeFromErrno(errno, Io::Read);
+        break;
+      }
+      if (n == 0) break;  // end of file
+      result.bytes += static_cast<size_t>(n);
+    }
+    return result;
+  }
+
+  IoResult writeAt(uint64_t offset, const void* data, size_t length) override {
+    IoResult result;
+    if (readOnly_) {
+      result.error = kOsAccessDenied;
+      return result;
+    }
+    auto* in = static_cast<const char*>(data);
+    while (result.bytes < length) {
+      ssize_t n = ::pwrite(fd_, in + result.bytes, length - result.bytes,
+                           static_cast<off_t>(offset + result.bytes));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result.error = osCodeFromErrno(errno, Io::Write);
+        break;
+      }
+      if (n == 0) {
+        result.error = kOsDiskFull;
+        break;
+      }
+      result.bytes += static_cast<size_t>(n);
+    }
+    return result;
+  }
+
+  int size(uint64_t& bytes) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return osCodeFromErrno(errno);
+    bytes = static_cast<uint64_t>(st.st_size);
+    return kOsOk;
+  }
+
+  int truncate(uint64_t length) override {
+    if (readOnly_) return kOsAccessDenied;
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) return osCodeFromErrno(errno, Io::Write);
+    }
+    return kOsOk;
+  }
+
+  int flush() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) return osCodeFromErrno(errno, Io::Write);
+    }
+    return kOsOk;
+  }
+
+  int lock(uint64_t offset, uint64_t length, LockKind kind, LockWait wait) override {
+    short type = (kind == LockKind::Exclusive && writableDescriptor_) ? F_WRLCK : F_RDLCK;
+    return setLock(fd_, type, offset, length, wait == LockWait::UntilGranted);
+  }
+
+  int unlock(uint64_t offset, uint64_t length) override {
+    return setLock(fd_, F_UNLCK, offset, length, false);
+  }
+
+ private:
+  int fd_;
+  bool readOnly_;
+  bool writableDescriptor_;
+};
+
+// Opens `path` for the file layer: never blocks on a FIFO, refuses what is not a regular
+// file (as opening a directory is refused with 5), and takes the share-mode guard.
+OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool readOnly,
+                       FileShare share) {
+  OpenResult result;
+  bool writable = (flags & O_ACCMODE) == O_RDWR;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0 && readOnly && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    writable = false;
+    fd = ::open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode);
+  }
+  if (fd < 0) {
+    int error = errno;
+    result.error =
+        error == ENOENT && !parentDirectoryExists(path) ? kOsPathNotFound : osCodeFromErrno(error);
+    return result;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.error = kOsAccessDenied;
+    return result;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  short type = share == FileShare::Exclusive && writable ? F_WRLCK : F_RDLCK;
+  int guard = setLock(fd, type, kShareModeSentinelOffset, 1, false);
+  if (guard != kOsOk) {
+    ::close(fd);
+    result.error = guard == kOsLockViolation ? kOsSharingViolation : guard;
+    return result;
+  }
+  result.file = std::make_unique<PosixFile>(fd, readOnly, writable);
+  return result;
+}
+
+// Whether another handle has the file open, as far as the share-mode guard tells: the
+// write lock on the sentinel is refused while any guarded handle exists.
+bool openElsewhere(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool held = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;
+  ::close(fd);
+  return held;
+}
+
+int missingFileCode(const std::string& path) {
+  return parentDirectoryExists(path) ? kOsFileNotFound : kOsPathNotFound;
+}
+
+bool isDirectory(int dirFd, const char* name) {
+  struct stat st;
+  return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+OpenResult PosixFileSystem::open(std::string_view name, FileAccess access, FileShare share) {
+  return openGuarded(resolvePosixPath(name), O_RDWR, 0, access == FileAccess::ReadOnly, share);
+}
+
+OpenResult PosixFileSystem::create(std::string_view name) {
+  std::string path = resolvePosixPath(name);
+  OpenResult result = openGuarded(path, O_RDWR | O_CREAT, 0666, false, FileShare::Exclusive);
+  // Cut only once the file is held: a file that another handle has open stays intact.
+  if (result.file) {
+    int error = result.file->truncate(0);
+    if (error != kOsOk) return OpenResult{error, nullptr};
+  }
+  return result;
+}
+
+bool PosixFileSystem::exists(std::string_view name) {
+  if (name.empty()) return false;
+  std::string slashed = withSlashes(name);
+  if (slashed.back() == '/') return false;
+  NameParts parts = splitName(slashed);
+  if (!hasWildcards(parts.last)) {
+    struct stat st;
+    return ::stat(resolvePosixPath(slashed).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  // A pattern matches as the Windows directory search does: without regard to case.
+  std::string directory =
+      parts.directory.empty() ? std::string(".") : resolvePosixPath(parts.directory);
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (matchesWildcards(parts.last, entry->d_name, true) &&
+        !isDirectory(::dirfd(dir), entry->d_name)) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+int PosixFileSystem::erase(std::string_view name) {
+  std::string path = resolvePosixPath(name);
+  if (openElsewhere(path)) return kOsSharingViolation;
+  if (::unlink(path.c_str()) == 0) return kOsOk;
+  return errno == ENOENT ? missingFileCode(path) : osCodeFromErrno(errno);
+}
+
+int PosixFileSystem::rename(std::string_view from, std::string_view to) {
+  std::string source = resolvePosixPath(from);
+  std::string target = resolvePosixPath(to);
+  struct stat sourceStat, targetStat;
+  if (::lstat(source.c_str(), &sourceStat) != 0) {
+    return errno == ENOENT ? missingFileCode(source) : osCodeFromErrno(errno);
+  }
+  bool sameFile = ::lstat(target.c_str(), &targetStat) == 0 &&
+                  targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
+  if (openElsewhere(source)) return kOsSharingViolation;
+  if (sameFile) {
+    // Only the case of the name changes, which Windows allows.
+    std::string renamed = withSlashes(to);
+    return ::rename(source.c_str(), renamed.c_str()) == 0 ? kOsOk : osCodeFromErrno(errno);
+  }
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return kOsOk;
+  }
+  if (errno == EEXIST) return kOsAlreadyExists;
+  if (errno != EINVAL && errno != ENOSYS) return osCodeFromErrno(errno);
+  // The file system cannot refuse to replace by itself: look first.
+  if (::lstat(target.c_str(), &targetStat) == 0) return kOsAlreadyExists;
+  return ::rename(source.c_str(), target.c_str()) == 0 ? kOsOk : osCodeFromErrno(errno);
+}
+
+LocalDate PosixFileSystem::today() {
+  time_t now = ::time(nullptr);
+  tm local{};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace przelicz

@@ -1,0 +1,167 @@
+#include "table/commands.h"
+
+#include <string>
+
+#include "runtime/process.h"
+#include "table/table_errors.h"
+#include "table/table_names.h"
+#include "table/work_area.h"
+#include "table/work_area_registry.h"
+
+namespace przelicz {
+
+namespace {
+
+std::string upperFirst(std::string_view text, size_t limit) {
+  std::string out(text.substr(0, limit));
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+void closeArea(Process& proc, int n) {
+  WorkAreaRegistry& registry = proc.tables();
+  WorkArea* area = registry.at(n);
+  if (!area) return;
+  // The number is emptied even when the error handling unwinds out of the close.
+  struct Remove {
+    WorkAreaRegistry& registry;
+    int n;
+    ~Remove() { registry.remove(n); }
+  } remove{registry, n};
+  area->closeTable();
+}
+
+}  // namespace
+
+WorkArea* currentWorkArea(Process& proc) { return proc.tables().current(); }
+
+void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const Value& fileName,
+               const Value& alias, const Value& shared, const Value& readOnly,
+               const Value& codePage) {
+  (void)codePage;  // every table is read in the program's own code page
+  WorkAreaRegistry& registry = proc.tables();
+  proc.netErr = false;
+  bool inNewArea = newArea.isLogical() && newArea.asLogical();
+  if (!inNewArea) closeArea(proc, registry.currentNumber());
+
+  std::string driverText = driver.isText() && !driver.asText().empty()
+                               ? upperFirst(driver.asText(), 32)
+                               : std::string(kDefaultDriverName);
+  if (!fileName.isText() || fileName.asText().empty()) {
+    raiseCommandError(proc, kErrArg, kSubNoFileName, "DBUSEAREA", false);
+    return;
+  }
+  std::string file = fileName.asText().substr(0, 255);
+
+  std::string aliasText = alias.isText() ? normalizeAlias(alias.asText()) : std::string();
+  if (aliasText.empty()) aliasText = normalizeAlias(namePart(file));
+  // An alias that stands for a number (one starting with a digit too) is "in use" before
+  // it is looked at for illegal characters.
+  if (registry.numberForAlias(aliasText)) {
+    raiseCommandError(proc, kErrAliasDup, kSubAliasInUse, aliasText, true);
+    return;
+  }
+  if (!validAlias(aliasText)) {
+    raiseCommandError(proc, kErrAliasChars, kSubAliasIllegal, aliasText, true);
+    return;
+  }
+  if (inNewArea) registry.select(registry.lowestEmpty());
+
+  std::optional<Driver> chosen = driverFromName(driverText);
+  if (!chosen) {
+    raiseCommandError(proc, kErrArg, kSubBadDriver, "DBUSEAREA", false);
+    return;
+  }
+  if (!hasExtension(file)) file += kTableExtension;
+
+  OpenInfo info;
+  info.fileName = file;
+  info.alias = aliasText;
+  info.shared = shared.isLogical() ? shared.asLogical() : !proc.settings.exclusive;
+  info.readOnly = readOnly.isLogical() && readOnly.asLogical();
+
+  int number = registry.currentNumber();
+  WorkArea& area = registry.place(proc, number, *chosen);
+  bool opened = false;
+  struct Cleanup {
+    Process& proc;
+    int number;
+    bool& opened;
+    ~Cleanup() {
+      if (opened) return;
+      proc.netErr = true;
+      proc.tables().remove(number);
+    }
+  } cleanup{proc, number, opened};
+  opened = area.openTable(info);
+}
+
+void DBUSEAREA(Process& proc, bool newArea, std::string_view driver, std::string_view fileName,
+               std::string_view alias, bool shared, bool readOnly) {
+  DBUSEAREA(proc, Value::logical(newArea), driver.empty() ? Value() : Value::text(driver),
+            Value::text(fileName), alias.empty() ? Value() : Value::text(alias),
+            Value::logical(shared), Value::logical(readOnly));
+}
+
+void DBCLOSEAREA(Process& proc) { closeArea(proc, proc.tables().currentNumber()); }
+
+bool NETERR(Process& proc, const Value& newValue) {
+  if (newValue.isLogical()) proc.netErr = newValue.asLogical();
+  return proc.netErr;
+}
+
+int SELECT(Process& proc) { return proc.tables().currentNumber(); }
+
+int SELECT(Process& proc, const Value& alias) {
+  if (!alias.isText()) return 0;
+  return proc.tables().numberForAlias(alias.asText()).value_or(0);
+}
+
+bool USED(Process& proc) { return proc.tables().current() != nullptr; }
+
+void DBSELECTAREA(Process& proc, const Value& area) {
+  WorkAreaRegistry& registry = proc.tables();
+  int64_t n = 0;
+  if (area.isText()) {
+    std::optional<ErrorRecord> error;
+    for (;;) {
+      std::optional<int> number = registry.numberForAlias(area.asText());
+      if (number) {
+        n = *number;
+        break;
+      }
+      if (!error) {
+        error = makeError(proc, {.genCode = kErrNoAlias,
+                                 .subCode = kSubAliasMissing,
+                                 .subsystem = "BASE",
+                                 .operation = area.asText(),
+                                 .flags = kCanRetry});
+      }
+      if (raiseError(proc, *error) != ErrorAnswer::Retry) return;
+    }
+  } else if (area.isNumeric()) {
+    n = area.asInt64();
+  }
+  registry.select(n >= 1 && n <= WorkAreaRegistry::kLastArea ? static_cast<int>(n)
+                                                             : registry.lowestEmpty());
+}
+
+void closeAllTables(Process& proc) {
+  WorkAreaRegistry& registry = proc.tables();
+  // Every table is closed even when the error handling asks to quit while one of them is
+  // being closed; that request is passed on once all are closed.
+  bool wasQuitting = proc.quitRequested;
+  bool quit = false;
+  for (int n : registry.usedNumbers()) {
+    try {
+      closeArea(proc, n);
+    } catch (const QuitSignal&) {
+      quit = true;
+    }
+  }
+  if (quit && !wasQuitting) throw QuitSignal{};
+}
+
+}  // namespace przelicz

@@ -1,0 +1,47 @@
+#include "table/field_access.h"
+
+#include <optional>
+
+#include "runtime/process.h"
+#include "table/table_errors.h"
+#include "table/work_area.h"
+#include "table/work_area_registry.h"
+
+namespace przelicz {
+
+int FIELDPOS(Process& proc, std::string_view name) {
+  WorkArea* area = proc.tables().current();
+  return area ? area->table().fieldIndex(name) : 0;
+}
+
+Value FIELDGET(Process& proc, std::string_view name) {
+  std::optional<ErrorRecord> error;
+  for (;;) {
+    if (int i = FIELDPOS(proc, name)) return proc.tables().current()->readField(i);
+    // The program keeps no run-time variables of its own; a name that is not a field does
+    // not exist.
+    if (!error) error = missingVariableError(proc, name);
+    if (raiseError(proc, *error) != ErrorAnswer::Retry) return Value();
+  }
+}
+
+void FIELDPUT(Process& proc, std::string_view name, const Value& value) {
+  std::optional<ErrorRecord> error;
+  for (;;) {
+    int i = FIELDPOS(proc, name);
+    if (i && proc.tables().current()->writeField(i, value)) return;
+    if (!error) error = missingVariableError(proc, name);
+    if (raiseError(proc, *error) != ErrorAnswer::Retry) return;
+  }
+}
+
+Value FIELDGET(Process& proc, int field) {
+  WorkArea* area = proc.tables().current();
+  return area ? area->readField(field) : Value();
+}
+
+void FIELDPUT(Process& proc, int field, const Value& value) {
+  if (WorkArea* area = proc.tables().current()) area->writeField(field, value);
+}
+
+}  // namespace przelicz

@@ -1,0 +1,81 @@
+// The memo file (".dbt"): 512-byte blocks; block 0 holds the number of the next free block,
+// a text starts at a block and ends before the first 0x1A after it.
+#include <cstring>
+#include <string>
+
+#include "table/table_errors.h"
+#include "table/work_area.h"
+
+namespace przelicz {
+
+std::string WorkArea::readMemo(uint64_t block) {
+  std::string text;
+  if (block == 0 || !memoFile_) return text;
+  // Other processes write the memo file of a shared table: read under a shared lock.
+  bool locked = shared_ && memoFile_->lock(0, 1, LockKind::Shared, LockWait::UntilGranted) == kOsOk;
+  uint64_t offset = block * kMemoBlockSize;
+  char piece[kMemoBlockSize];
+  for (;;) {
+    IoResult got = memoFile_->readAt(offset, piece, kMemoBlockSize);
+    if (got.error != kOsOk) {
+      reportError({.genCode = kErrRead,
+                   .subCode = kSubReadError,
+                   .filename = memoFileName_,
+                   .osCode = got.error});
+      break;
+    }
+    const void* end = std::memchr(piece, kEndOfFileMark, got.bytes);
+    if (end) {
+      text.append(piece, static_cast<const char*>(end) - piece);
+      break;
+    }
+    text.append(piece, got.bytes);
+    if (got.bytes < kMemoBlockSize) break;
+    offset += kMemoBlockSize;
+  }
+  if (locked) memoFile_->unlock(0, 1);
+  return text;
+}
+
+std::optional<uint32_t> WorkArea::writeMemo(uint32_t oldBlock, std::string_view text) {
+  if (text.empty()) return 0;
+  if (!memoFile_) return std::nullopt;
+  bool locked =
+      shared_ && memoFile_->lock(0, 1, LockKind::Exclusive, LockWait::UntilGranted) == kOsOk;
+  auto writeError = [this, locked]() -> std::optional<uint32_t> {
+    if (locked) memoFile_->unlock(0, 1);
+    reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
+    return std::nullopt;
+  };
+
+  uint32_t block = oldBlock;
+  uint64_t nextFree = 0;
+  // A text that fits one block with its end mark goes back where the old one was.
+  bool inPlace = oldBlock != 0 && text.size() < kMemoBlockSize - 1;
+  if (!inPlace) {
+    uint8_t header[4];
+    if (memoFile_->readAt(0, header, 4).bytes != 4) return writeError();
+    block = readU32(header);
+    // Block 0 is the memo header: a damaged "next free" of 0 must not overwrite it.
+    if (block == 0) block = 1;
+    nextFree = uint64_t{block} + text.size() / kMemoBlockSize + 1;
+    if (nextFree > UINT32_MAX) return writeError();
+  }
+  size_t padding = kMemoBlockSize - text.size() % kMemoBlockSize;
+  std::string bytes(text);
+  bytes.append(padding, static_cast<char>(kEndOfFileMark));
+  if (memoFile_->writeAt(uint64_t{block} * kMemoBlockSize, bytes.data(), bytes.size()).bytes !=
+      bytes.size()) {
+    return writeError();
+  }
+  if (!inPlace) {
+    uint8_t header[4];
+    writeU32(header, static_cast<uint32_t>(nextFree));
+    if (memoFile_->writeAt(0, header, 4).bytes != 4) return writeError();
+  }
+  memoWritten_ = true;
+  if (locked) memoFile_->unlock(0, 1);
+  return block;
+}
+
+}  // namespace przelicz

@@ -1,0 +1,148 @@
+#include "table/record_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace przelicz {
+
+namespace {
+
+constexpr size_t kBlockBytes = 64 * 1024;
+// Page and folio boundaries are all multiples of this.
+constexpr uint64_t kPageBytes = 4096;
+
+uint64_t pageOf(uint64_t offset) { return offset / kPageBytes; }
+
+// The index of the first byte where `a` and `b` differ, or `length`; eight bytes at a time.
+uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  uint32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < length && a[i] == b[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
+void RecordStore::attach(File* file, uint64_t headerLength, uint32_t recordLength, bool exclusive) {
+  file_ = file;
+  headerLength_ = headerLength;
+  recordLength_ = recordLength == 0 ? 1 : recordLength;
+  exclusive_ = exclusive;
+  first_ = count_ = 0;
+  pending_ = false;
+  if (exclusive_) {
+    size_t records = std::max<size_t>(1, kBlockBytes / recordLength_);
+    cache_.assign(records * recordLength_, 0);
+    original_.assign(records * recordLength_, 0);
+    dirty_.assign(records, 0);
+  }
+}
+
+void RecordStore::detach() {
+  file_ = nullptr;
+  first_ = count_ = 0;
+  pending_ = false;
+  cache_.clear();
+  original_.clear();
+  dirty_.clear();
+}
+
+void RecordStore::dropCache() {
+  if (!pending_) first_ = count_ = 0;
+}
+
+IoResult RecordStore::read(uint32_t n, uint32_t recordCount, uint8_t* out) {
+  if (covers(n)) {
+    std::memcpy(out, cache_.data() + size_t{n - first_} * recordLength_, recordLength_);
+    return {kOsOk, recordLength_};
+  }
+  // Shared tables, and an exclusive one whose block still waits to be written (the cursor
+  // jumped without leaving it): one read of the record.
+  if (!exclusive_ || pending_) return file_->readAt(offsetOf(n), out, recordLength_);
+
+  size_t capacity = dirty_.size();
+  size_t wanted = recordCount >= n ? std::min<size_t>(capacity, size_t{recordCount} - n + 1) : 1;
+  IoResult got = file_->readAt(offsetOf(n), cache_.data(), wanted * recordLength_);
+  size_t whole = got.bytes / recordLength_;
+  if (whole == 0) {
+    first_ = count_ = 0;
+    std::memcpy(out, cache_.data(), std::min<size_t>(got.bytes, recordLength_));
+    return {got.error, std::min<size_t>(got.bytes, recordLength_)};
+  }
+  first_ = n;
+  count_ = static_cast<uint32_t>(whole);
+  std::memcpy(original_.data(), cache_.data(), whole * recordLength_);
+  std::fill(dirty_.begin(), dirty_.begin() + whole, 0);
+  std::memcpy(out, cache_.data(), recordLength_);
+  return {kOsOk, recordLength_};
+}
+
+IoResult RecordStore::write(uint32_t n, const uint8_t* in) {
+  if (covers(n)) {
+    size_t index = n - first_;
+    std::memcpy(cache_.data() + index * recordLength_, in, recordLength_);
+    dirty_[index] = 1;
+    pending_ = true;
+    return {kOsOk, recordLength_};
+  }
+  return file_->writeAt(offsetOf(n), in, recordLength_);
+}
+
+int RecordStore::writePiece(uint64_t start, uint64_t end) {
+  uint64_t blockStart = offsetOf(first_);
+  IoResult r = file_->writeAt(start, cache_.data() + (start - blockStart), end - start);
+  if (r.error == kOsOk && r.bytes != end - start) return kOsWriteFault;
+  return r.error;
+}
+
+int RecordStore::flush() {
+  if (!pending_) return kOsOk;
+  uint64_t blockStart = offsetOf(first_);
+  bool havePiece = false;
+  uint64_t pieceStart = 0, pieceEnd = 0;
+  for (uint32_t i = 0; i < count_; ++i) {
+    if (!dirty_[i]) continue;
+    const uint8_t* now = cache_.data() + size_t{i} * recordLength_;
+    const uint8_t* was = original_.data() + size_t{i} * recordLength_;
+    uint32_t a = firstDifference(now, was, recordLength_);
+    if (a == recordLength_) continue;  // stored unchanged: nothing to write
+    uint32_t b = recordLength_ - 1;
+    while (now[b] == was[b]) --b;
+    uint64_t spanStart = blockStart + uint64_t{i} * recordLength_ + a;
+    uint64_t spanEnd = blockStart + uint64_t{i} * recordLength_ + b + 1;
+
+    if (pageOf(spanStart) != pageOf(spanEnd - 1)) {
+      // The one case a kill could tear: keep its write as short as it can be, and keep the
+      // boundary it crosses out of every other write.
+      if (havePiece) {
+        if (int e = writePiece(pieceStart, pieceEnd)) return e;
+        havePiece = false;
+      }
+      if (int e = writePiece(spanStart, spanEnd)) return e;
+      continue;
+    }
+    if (havePiece) {
+      // The bytes between are the file's own (unchanged records or unchanged parts), and no
+      // page boundary in between has changed bytes of one record on both sides.
+      pieceEnd = spanEnd;
+      continue;
+    }
+    havePiece = true;
+    pieceStart = spanStart;
+    pieceEnd = spanEnd;
+  }
+  if (havePiece) {
+    if (int e = writePiece(pieceStart, pieceEnd)) return e;
+  }
+  std::memcpy(original_.data(), cache_.data(), size_t{count_} * recordLength_);
+  std::fill(dirty_.begin(), dirty_.begin() + count_, 0);
+  pending_ = false;
+  return kOsOk;
+}
+
+}  // namespace przelicz

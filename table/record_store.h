@@ -1,0 +1,80 @@
+// Moving whole records between a table file and memory.
+//
+// A table opened shared is written by other processes too, so each record is read with one
+// positioned read of the record length when it is needed, and written with one positioned
+// write when it was changed.
+//
+// A table opened exclusively can be seen by no other process while we hold it, so reading
+// and writing it one system call per record would only cost time: its records are read in
+// blocks of about 64 KiB, and changed records are written back when the cursor leaves the
+// block (and at commit, close and in an emergency). The bytes that reach the file are the
+// same either way; only the number of system calls differs.
+//
+// Writing back a block must not tear a record if the process is killed. Linux may end a
+// write early at a page boundary when the process gets SIGKILL (the page cache copies a
+// write page by page and looks for a fatal signal between pages), and the kill leaves what
+// had been copied. A cut at a boundary tears only the record that straddles it, and only
+// when that record has changed bytes on both sides of it. So only the bytes that differ
+// from the file are written, as few writes as possible, but a record whose changed bytes
+// straddle a 4 KiB boundary (page and folio boundaries are multiples of it) gets a write of
+// its own of those few bytes, and no other write contains that boundary. Such a record
+// still has a window of a few hundred nanoseconds in which a kill would tear it; one write
+// per record (the shared path) has the same window. (This relies on the cache being
+// resident: a write also stops early where its source memory would have to be paged in.)
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace przelicz {
+
+class RecordStore {
+ public:
+  // Starts using `file` (not owned) for records of `recordLength` bytes from `headerLength`
+  // on. `exclusive` selects the block cache.
+  void attach(File* file, uint64_t headerLength, uint32_t recordLength, bool exclusive);
+  // Forgets the file and the cache (pending writes are dropped: flush first).
+  void detach();
+
+  uint64_t offsetOf(uint32_t recordNumber) const {
+    return headerLength_ + uint64_t{recordNumber - 1} * recordLength_;
+  }
+
+  // Reads record n (from 1) into `out`. The result holds the bytes that came (the record
+  // length when complete) and the operating system's code of a failure. `recordCount` bounds
+  // how far a block read reaches.
+  IoResult read(uint32_t n, uint32_t recordCount, uint8_t* out);
+  // Writes record n from `in`. For an exclusive table a record in the cached block only
+  // goes into the cache; it reaches the file at flush().
+  IoResult write(uint32_t n, const uint8_t* in);
+
+  // Whether record n is in the cached block (always false for a shared table).
+  bool covers(uint32_t n) const { return n >= first_ && n < first_ + count_; }
+  bool hasPendingWrites() const { return pending_; }
+  // Writes the changed records of the cached block to the file; 0 or the code of the write
+  // that failed (the records stay pending then).
+  int flush();
+  // Drops the cached block; only valid without pending writes.
+  void dropCache();
+
+ private:
+  int writePiece(uint64_t start, uint64_t end);
+
+  File* file_ = nullptr;
+  uint64_t headerLength_ = 0;
+  uint32_t recordLength_ = 1;
+  bool exclusive_ = false;
+
+  // The cached block: records first_ to first_ + count_ - 1, as they are meant to be in
+  // the file (cache_) and as they were read (original_).
+  uint32_t first_ = 0;
+  uint32_t count_ = 0;
+  std::vector<uint8_t> cache_;
+  std::vector<uint8_t> original_;
+  std::vector<uint8_t> dirty_;
+  bool pending_ = false;
+};
+
+}  // namespace przelicz

@@ -1,0 +1,84 @@
+#include "table/traversal.h"
+
+#include <span>
+
+#include "runtime/process.h"
+#include "table/table_errors.h"
+#include "table/work_area.h"
+#include "table/work_area_registry.h"
+
+namespace przelicz {
+
+namespace {
+
+bool countsAsTrue(const Value& v) {
+  if (v.isLogical()) return v.asLogical();
+  if (v.isNumeric()) return v.asDouble() != 0.0;
+  if (v.isText()) return v.asText().size() == 1 && v.asText()[0] != '\0';
+  return false;
+}
+
+uint32_t recordNumberFrom(int64_t n) {
+  if (n < 0) return 0;
+  return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope) {
+  WorkAreaRegistry& registry = proc.tables();
+  int number = registry.currentNumber();
+  WorkArea* area = registry.at(number);
+  if (!area) {
+    raiseCommandError(proc, kErrNoTable, kSubNoTable, "DBEVAL", true);
+    return;
+  }
+  int64_t counter = scope.nextCount.value_or(0);
+  if (scope.recordNumber) {
+    if (!area->moveToRecord(recordNumberFrom(*scope.recordNumber))) return;
+  } else if (!scope.nextCount && !scope.whileCondition && !scope.rest) {
+    if (!area->moveToFirst()) return;
+  }
+  if (scope.nextCount && counter < 1) return;
+
+  while (!area->isAtEnd()) {
+    proc.pollTermination();
+    if (scope.whileCondition && !scope.whileCondition()) break;
+    if (!scope.forCondition || scope.forCondition()) action();
+    if (scope.recordNumber) break;
+    if (scope.nextCount && --counter < 1) break;
+    // The action may have closed the table or opened another one in its place.
+    area = registry.at(number);
+    if (!area || !area->moveBy(1)) break;
+  }
+}
+
+void DBEVAL(Process& proc, const Value& action, const Value& forCondition,
+            const Value& whileCondition, const Value& nextCount, const Value& recordNumber,
+            const Value& rest) {
+  if (!proc.tables().current()) {
+    raiseCommandError(proc, kErrNoTable, kSubNoTable, "DBEVAL", true);
+    return;
+  }
+  auto blockOrNil = [](const Value& v) { return v.isNil() || v.isBlock(); };
+  if (!action.isBlock() || !blockOrNil(forCondition) || !blockOrNil(whileCondition) ||
+      !(nextCount.isNil() || nextCount.isNumeric()) ||
+      !(recordNumber.isNil() || recordNumber.isNumeric()) || !(rest.isNil() || rest.isLogical())) {
+    raiseCommandError(proc, kErrArg, kSubBadArgument, "DBEVAL", false);
+    return;
+  }
+  auto condition = [](const Value& block) -> std::function<bool()> {
+    if (block.isNil()) return {};
+    return [&block] { return countsAsTrue(block.call(std::span<const Value>())); };
+  };
+  EvalScope scope;
+  scope.forCondition = condition(forCondition);
+  scope.whileCondition = condition(whileCondition);
+  if (nextCount.isNumeric()) scope.nextCount = nextCount.asInt64();
+  if (recordNumber.isNumeric()) scope.recordNumber = recordNumber.asInt64();
+  scope.rest = rest.isLogical() && rest.asLogical();
+  DBEVAL(
+      proc, [&action] { action.call(std::span<const Value>()); }, scope);
+}
+
+}  // namespace przelicz

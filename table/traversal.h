@@ -1,0 +1,39 @@
+// DBEVAL: evaluating an action for the records of the current table, with the deleted
+// filter, in record-number order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "value/value.h"
+
+namespace przelicz {
+
+class Process;
+
+// Which records DBEVAL visits. Without recordNumber, nextCount, whileCondition and rest it
+// starts at the first record the deleted filter lets through and goes to the end.
+struct EvalScope {
+  std::function<bool()> forCondition;    // empty: every visited record
+  std::function<bool()> whileCondition;  // empty: no condition
+  std::optional<int64_t> nextCount;      // at most this many records from the current one
+  std::optional<int64_t> recordNumber;   // only this record (without the deleted filter)
+  bool rest = false;                     // start at the current record
+};
+
+// DBEVAL with C++ callables: the fast form for the program's own passes. Raises
+// "Workarea not in use" (DBCMD 35/2001) without a table. Between records it lets a
+// termination signal end the run (QuitSignal). A changed record is written back when the
+// cursor moves on; after a full pass the cursor is at the end.
+void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope = {});
+
+// DBEVAL(action, forCondition, whileCondition, nextCount, recordNumber, rest) with code
+// blocks. Raises 35/2001 without a table, then "Argument error" (DBCMD 1/2019) for an
+// argument of the wrong kind. A condition's result counts as true when it is the logical
+// true, a number other than 0, or a one-character text whose code is not 0.
+void DBEVAL(Process& proc, const Value& action, const Value& forCondition = Value(),
+            const Value& whileCondition = Value(), const Value& nextCount = Value(),
+            const Value& recordNumber = Value(), const Value& rest = Value());
+
+}  // namespace przelicz

@@ -1,0 +1,233 @@
+// WorkArea: one open table in a numbered work area, with its alias, driver, table
+// description, open mode, cursor, record buffer and lock state.
+//
+// The record buffer moves through: not valid -> valid (fetched) -> changed (beginChange)
+// -> written back (storeRecord) -> not valid again at the next move. Failures are raised as
+// error records through reportError (SUBSYSTEM the driver's name) and then reported to the
+// caller as `false`; nothing is undone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "runtime/error_record.h"
+#include "table/field_codec.h"
+#include "table/record_store.h"
+#include "table/table_description.h"
+#include "value/value.h"
+
+namespace przelicz {
+
+class Process;
+
+// The three drivers. DBF: no memo files (a table that needs one cannot be opened, memo
+// fields read and write as data type errors). DBFDBT: DBF with memo files. DBFNTX: DBFDBT
+// plus an index layer; no index is ever opened, so it behaves as DBFDBT. DBFNTX is the
+// default.
+enum class Driver { Dbf, DbfDbt, DbfNtx };
+inline constexpr std::string_view kDefaultDriverName = "DBFNTX";
+std::string_view driverName(Driver driver);
+// The driver of an upper-case name, or nothing for a name that is not one of the three.
+std::optional<Driver> driverFromName(std::string_view name);
+
+// The driver's facts (tableInfo).
+inline constexpr std::string_view kTableExtension = ".dbf";
+inline constexpr std::string_view kMemoExtension = ".dbt";
+inline constexpr uint32_t kMemoBlockSize = 512;
+
+// The kinds of lockBytes.
+enum class LockOp {
+  FileLock,
+  FileUnlock,
+  RecordLock,
+  RecordUnlock,
+  HeaderLock,
+  HeaderUnlock,
+  AppendLock,
+  AppendUnlock
+};
+
+// What openTable needs.
+struct OpenInfo {
+  std::string fileName;  // with its extension, before the directory search
+  std::string alias;     // upper case, valid
+  bool shared = false;
+  bool readOnly = false;
+};
+
+class WorkArea {
+ public:
+  WorkArea(Process& proc, int number, Driver driver);
+  // Closes the files. Records still pending are written without raising anything (the
+  // orderly way is closeTable, which reports failures).
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  // --- identity and mode
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }
+  Driver driver() const { return driver_; }
+  bool shared() const { return shared_; }
+  bool readOnly() const { return readOnly_; }
+  const TableDescription& table() const { return table_; }
+  const std::string& fileName() const { return fileName_; }
+  const std::string& memoFileName() const { return memoFileName_; }
+  bool isOpen() const { return dataFile_ != nullptr; }
+
+  // --- cursor state
+  uint32_t recordCount() const { return recordCount_; }
+  uint32_t recordNumber() const { return recordNumber_; }
+  bool isAtEnd() const { return atEnd_; }
+  bool atStart() const { return atStart_; }
+  bool positioned() const { return positioned_; }
+  bool bufferValid() const { return bufferValid_; }
+  bool recordChanged() const { return recordChanged_; }
+  bool headerOutOfDate() const { return headerOutOfDate_; }
+  // The record buffer (record length bytes).
+  const uint8_t* recordBuffer() const { return buffer_.data(); }
+
+  // --- lock state of a shared table
+  bool fileLocked() const { return fileLocked_; }
+  bool headerLocked() const { return headerLocked_; }
+  const std::vector<uint32_t>& lockedRecords() const { return lockedRecords_; }
+
+  // Opens the table: registers the alias, opens the data file (retrying while the error
+  // handling answers retry), reads the header and descriptors, opens the memo file, makes
+  // the record buffer and moves to the first record. Raises the open, corruption and alias
+  // errors. On failure everything opened is closed again and the alias is free.
+  bool openTable(const OpenInfo& info);
+  // Frees the alias, stores the pending record, releases the locks, rewrites the header if
+  // it is out of date, commits with the hard-commit switch on and closes the files. Raises
+  // what those steps raise; the table is closed whatever happens.
+  void closeTable();
+  // Stores the pending record, rewrites the header when out of date and, with the
+  // hard-commit switch on, asks the system to write the files to disk.
+  bool commitTable();
+
+  // Reads and checks the header and descriptors, opens the memo file and counts the
+  // records. Raises "Corruption detected" (retried while the answer is retry where the
+  // failure may pass) and the memo "Open error".
+  bool readTableHeader();
+  // Rewrites the 32-byte header: version, today's date, count, lengths and flags. A shared
+  // table takes the header lock for it (unless held) and counts the records from the file
+  // size; an exclusive one writes the end-of-file mark after the last record and cuts the
+  // file after it. Raises "Write error" when the header cannot be written.
+  bool writeTableHeader();
+  // (size of the data file - header length) / record length: bytes after the last whole
+  // record do not count. A file shorter than its header has no records.
+  uint32_t recordCountFromSize();
+  // Opens the memo file beside the table file in the table's mode; raises "Open error".
+  bool openMemoFile();
+
+  // Moves record n between the file and `buffer`. A record that cannot be read in full
+  // raises "Read error"; one that cannot be written raises "Write error".
+  bool readRecordBytes(uint32_t n, uint8_t* buffer);
+  bool writeRecordBytes(uint32_t n, const uint8_t* buffer);
+  // Fills the record buffer with the blank record.
+  void blankRecord();
+
+  // Cursor moves; each first stores the pending record, and fails when that fails.
+  bool moveToRecord(uint32_t n);
+  bool moveToFirst();
+  bool moveBy(int n);
+  bool passHidden();
+  bool stepBy(int n);
+  // Whether the current record counts as deleted (fetched if needed).
+  bool isDeleted();
+  // Reads the current record into the buffer unless it is valid already.
+  bool fetchRecord();
+
+  // The value of field i (from 1) of the current record; NIL when i is out of range or the
+  // record cannot be read.
+  Value readField(int i);
+  // Assigns a value to field i: true when the assignment counts as done (also after a
+  // data type or width error, which are raised), false when the record could not be read
+  // or changed (those errors are raised too).
+  bool writeField(int i, const Value& value);
+  // Checks that the current record may be changed and marks it changed; raises "Write not
+  // allowed" for a read-only table and "Lock required" for a shared one without a lock.
+  bool beginChange();
+  // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
+  bool storeRecord();
+
+  // The field's value from the record buffer, memo text included.
+  Value decodeField(int i);
+  // Stores a value into field i of the record buffer, rewriting the deletion flag when
+  // done. Memo texts go to the memo file.
+  EncodeStatus encodeField(int i, const Value& value);
+  // The memo text starting at `block` (block 0: the empty text).
+  std::string readMemo(uint64_t block);
+  // Stores a memo text; returns the block number for the field (0 for the empty text), or
+  // nothing when the memo file could not be written ("Write error" raised).
+  std::optional<uint32_t> writeMemo(uint32_t oldBlock, std::string_view text);
+
+  // Locks and unlocks of a shared table; an exclusive one succeeds without locking.
+  bool lockBytes(LockOp op, uint32_t recordNumber = 0);
+  // 0: releases every record lock and the file lock (storing the pending record first).
+  bool unlockRequest(uint32_t recordNumber);
+
+  // Fills SEVERITY and SUBSYSTEM (the driver name) and hands the record to the handler.
+  ErrorAnswer reportError(ErrorRecord& record);
+  ErrorAnswer reportError(const ErrorSpec& spec);
+
+  // Writes every record that is changed but not yet in the file (the cached block and the
+  // record buffer), raising "Write error" on failure.
+  bool flushPending();
+  // The same without raising anything: for emergencies and destructors.
+  void emergencyFlush();
+
+  // Appends and creation build on these (they are not used by traversal itself).
+  void setAppended(bool appended) { appended_ = appended; }
+  void setHeaderOutOfDate(bool outOfDate) { headerOutOfDate_ = outOfDate; }
+  void setRecordCount(uint32_t count) { recordCount_ = count; }
+  uint8_t* mutableRecordBuffer() { return buffer_.data(); }
+
+ private:
+  void goToEnd();
+  void closeFiles();
+  bool openDataFile(const OpenInfo& info);
+  bool hasRecordLock(uint32_t n) const;
+
+  Process& proc_;
+  int number_;
+  Driver driver_;
+  std::string alias_;
+  bool aliasRegistered_ = false;
+
+  TableDescription table_;
+  std::unique_ptr<File> dataFile_;
+  std::unique_ptr<File> memoFile_;
+  std::string fileName_;
+  std::string memoFileName_;
+  bool shared_ = false;
+  bool readOnly_ = false;
+  RecordStore store_;
+
+  uint32_t recordCount_ = 0;
+  uint32_t recordNumber_ = 1;
+  bool atStart_ = false;
+  bool atEnd_ = false;
+  bool positioned_ = false;
+  bool bufferValid_ = false;
+  bool recordChanged_ = false;
+  bool appended_ = false;
+  bool deleted_ = false;
+  bool marked_ = false;
+  bool headerOutOfDate_ = false;
+  bool dataWritten_ = false;
+  bool memoWritten_ = false;
+
+  bool fileLocked_ = false;
+  bool headerLocked_ = false;
+  std::vector<uint32_t> lockedRecords_;
+
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace przelicz

@@ -1,0 +1,115 @@
+// The cursor of a work area: moves, fetching the current record and writing it back.
+#include <cstring>
+
+#include "runtime/process.h"
+#include "table/table_errors.h"
+#include "table/work_area.h"
+
+namespace przelicz {
+
+bool WorkArea::readRecordBytes(uint32_t n, uint8_t* buffer) {
+  IoResult got = store_.read(n, recordCount_, buffer);
+  if (got.bytes == table_.recordLength) return true;
+  reportError(
+      {.genCode = kErrRead, .subCode = kSubReadError, .filename = fileName_, .osCode = got.error});
+  return false;
+}
+
+bool WorkArea::writeRecordBytes(uint32_t n, const uint8_t* buffer) {
+  IoResult wrote = store_.write(n, buffer);
+  if (wrote.error == kOsOk && wrote.bytes == table_.recordLength) return true;
+  reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
+  return false;
+}
+
+void WorkArea::blankRecord() {
+  buffer_.resize(table_.recordLength);
+  blankRecordBytes(table_, buffer_.data());
+}
+
+void WorkArea::goToEnd() {
+  recordNumber_ = recordCount_ == UINT32_MAX ? UINT32_MAX : recordCount_ + 1;
+  atStart_ = atEnd_ = true;
+  positioned_ = false;
+  deleted_ = marked_ = false;
+  blankRecord();
+  bufferValid_ = true;
+}
+
+bool WorkArea::storeRecord() {
+  if (!recordChanged_) return true;
+  if (!writeRecordBytes(recordNumber_, buffer_.data())) return false;
+  recordChanged_ = false;
+  dataWritten_ = true;
+  if (appended_) {
+    appended_ = false;
+    headerOutOfDate_ = true;
+    if (shared_) writeTableHeader();
+  }
+  return true;
+}
+
+bool WorkArea::moveToRecord(uint32_t n) {
+  if (!storeRecord()) return false;
+  // Leaving the cached block of an exclusive table: its changed records go to the file now.
+  if (store_.hasPendingWrites() && !store_.covers(n)) {
+    if (int error = store_.flush(); error != kOsOk) {
+      reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
+      return false;
+    }
+  }
+  if (shared_ && n > recordCount_) recordCount_ = recordCountFromSize();
+  if (n >= 1 && n <= recordCount_) {
+    recordNumber_ = n;
+    bufferValid_ = false;
+    atStart_ = atEnd_ = false;
+    positioned_ = true;
+  } else {
+    goToEnd();
+  }
+  return true;
+}
+
+bool WorkArea::fetchRecord() {
+  if (bufferValid_ || atEnd_) return true;
+  if (shared_ && recordNumber_ > recordCount_) recordCount_ = recordCountFromSize();
+  if (recordNumber_ > recordCount_) {
+    goToEnd();
+    return true;
+  }
+  if (!readRecordBytes(recordNumber_, buffer_.data())) return false;
+  bufferValid_ = true;
+  positioned_ = true;
+  deleted_ = flagDeleted(buffer_[0]);
+  marked_ = flagMarked(buffer_[0]);
+  return true;
+}
+
+bool WorkArea::isDeleted() { return fetchRecord() && deleted_; }
+
+bool WorkArea::passHidden() {
+  if (!proc_.settings.deleted) return true;
+  while (!atStart_ && !atEnd_) {
+    if (!fetchRecord()) return false;
+    if (atEnd_ || !deleted_) break;
+    if (!moveToRecord(recordNumber_ + 1)) return false;
+  }
+  return true;
+}
+
+bool WorkArea::moveToFirst() { return moveToRecord(1) && passHidden(); }
+
+bool WorkArea::stepBy(int n) {
+  int64_t target = int64_t{recordNumber_} + n;
+  if (target < 0) target = 0;
+  if (target > UINT32_MAX) target = UINT32_MAX;
+  return moveToRecord(static_cast<uint32_t>(target));
+}
+
+bool WorkArea::moveBy(int n) {
+  bool ok = stepBy(n) && passHidden();
+  atStart_ = false;
+  return ok;
+}
+
+}  // namespace przelicz

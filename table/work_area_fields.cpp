@@ -1,0 +1,79 @@
+// Reading and assigning the fields of the current record.
+#include "runtime/process.h"
+#include "table/table_errors.h"
+#include "table/work_area.h"
+
+namespace przelicz {
+
+Value WorkArea::decodeField(int i) {
+  const FieldDescription& field = table_.fields[i - 1];
+  if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, buffer_.data());
+  if (driver_ == Driver::Dbf) {
+    reportError({.genCode = kErrDataType, .subCode = kSubDataType, .flags = kCanDefault});
+    return Value();
+  }
+  return Value::text(readMemo(memoBlockNumber(field, buffer_.data())));
+}
+
+Value WorkArea::readField(int i) {
+  if (i < 1 || i > static_cast<int>(table_.fields.size())) return Value();
+  if (!fetchRecord()) return Value();
+  return decodeField(i);
+}
+
+EncodeStatus WorkArea::encodeField(int i, const Value& value) {
+  const FieldDescription& field = table_.fields[i - 1];
+  if (field.kind == FieldKind::Memo) {
+    if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
+    std::optional<uint32_t> block =
+        writeMemo(static_cast<uint32_t>(memoBlockNumber(field, buffer_.data())), value.asText());
+    // A memo file that could not be written has raised its error; the field stays.
+    if (!block) return EncodeStatus::Done;
+    storeMemoBlockNumber(field, buffer_.data(), *block);
+  } else {
+    EncodeStatus status = encodeFieldBytes(field, buffer_.data(), value);
+    if (status != EncodeStatus::Done) return status;
+  }
+  buffer_[0] = deleted_ ? kFlagDeleted : kFlagInUse;
+  return EncodeStatus::Done;
+}
+
+bool WorkArea::hasRecordLock(uint32_t n) const {
+  for (uint32_t locked : lockedRecords_) {
+    if (locked == n) return true;
+  }
+  return false;
+}
+
+bool WorkArea::beginChange() {
+  if (readOnly_) {
+    reportError({.genCode = kErrReadOnly, .subCode = kSubWriteNotAllowed});
+    return false;
+  }
+  if (shared_ && !fileLocked_ && !hasRecordLock(recordNumber_)) {
+    reportError({.genCode = kErrUnlocked, .subCode = kSubLockRequired});
+    return false;
+  }
+  recordChanged_ = true;
+  return true;
+}
+
+bool WorkArea::writeField(int i, const Value& value) {
+  if (i < 1 || i > static_cast<int>(table_.fields.size())) return false;
+  if (!fetchRecord()) return false;
+  if (atEnd_) return true;
+  if (!recordChanged_ && !beginChange()) return false;
+  switch (encodeField(i, value)) {
+    case EncodeStatus::Done:
+      break;
+    case EncodeStatus::DataTypeError:
+      reportError({.genCode = kErrDataType, .subCode = kSubDataType, .flags = kCanDefault});
+      break;
+    case EncodeStatus::DataWidthError:
+      reportError({.genCode = kErrDataWidth, .subCode = kSubDataWidth, .flags = kCanDefault});
+      break;
+  }
+  return true;
+}
+
+}  // namespace przelicz

@@ -1,0 +1,85 @@
+#include "table/work_area_registry.h"
+
+#include "runtime/process.h"
+#include "table/table_names.h"
+#include "table/work_area.h"
+
+namespace przelicz {
+
+WorkAreaRegistry::WorkAreaRegistry() = default;
+WorkAreaRegistry::~WorkAreaRegistry() = default;
+
+WorkArea* WorkAreaRegistry::find(int n) const {
+  auto it = areas_.find(n);
+  cachedNumber_ = n;
+  cachedArea_ = it == areas_.end() ? nullptr : it->second.get();
+  return cachedArea_;
+}
+
+int WorkAreaRegistry::lowestEmpty() const {
+  int n = 1;
+  for (const auto& [number, area] : areas_) {
+    if (number != n) break;
+    ++n;
+  }
+  return n <= kLastArea ? n : kLastArea;
+}
+
+std::vector<int> WorkAreaRegistry::usedNumbers() const {
+  std::vector<int> numbers;
+  for (const auto& [number, area] : areas_) numbers.push_back(number);
+  return numbers;
+}
+
+WorkArea& WorkAreaRegistry::place(Process& proc, int n, Driver driver) {
+  if (!emergencyHookInstalled_) {
+    // Pending records reach their files even when an internal failure ends the process
+    // without its shutdown.
+    emergencyHookInstalled_ = true;
+    proc.addEmergencyHook([&proc] {
+      WorkAreaRegistry& tables = proc.tables();
+      for (int number : tables.usedNumbers()) tables.at(number)->emergencyFlush();
+    });
+  }
+  auto& slot = areas_[n];
+  slot = std::make_unique<WorkArea>(proc, n, driver);
+  cachedNumber_ = 0;
+  return *slot;
+}
+
+void WorkAreaRegistry::remove(int n) {
+  auto it = areas_.find(n);
+  if (it == areas_.end()) return;
+  // Take it out first: its destructor may look at the registry.
+  std::unique_ptr<WorkArea> area = std::move(it->second);
+  areas_.erase(it);
+  cachedNumber_ = 0;
+  if (!area->alias().empty()) {
+    auto a = aliases_.find(area->alias());
+    if (a != aliases_.end() && a->second == n) aliases_.erase(a);
+  }
+}
+
+std::optional<int> WorkAreaRegistry::numberForAlias(std::string_view text) const {
+  std::string alias = normalizeAlias(text);
+  if (!alias.empty() && alias[0] >= '0' && alias[0] <= '9') {
+    int n = 0;
+    for (size_t i = 0; i < alias.size() && alias[i] >= '0' && alias[i] <= '9'; ++i) {
+      if (n <= kLastArea) n = n * 10 + (alias[i] - '0');  // beyond the last area it stays big
+    }
+    return n;
+  }
+  if (alias.size() == 1 && alias[0] >= 'A' && alias[0] <= 'K') return alias[0] - 'A' + 1;
+  if (alias == "M") return 0;
+  auto it = aliases_.find(alias);
+  if (it == aliases_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool WorkAreaRegistry::registerAlias(const std::string& alias, int n) {
+  return aliases_.emplace(alias, n).second;
+}
+
+void WorkAreaRegistry::freeAlias(const std::string& alias) { aliases_.erase(alias); }
+
+}  // namespace przelicz

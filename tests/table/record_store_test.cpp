@@ -1,0 +1,109 @@
+// The block cache of exclusive tables: the bytes that reach the file, and how the writes are
+// cut so that a kill cannot tear a record.
+#include "table/record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace przelicz {
+namespace {
+
+// A file in a string that remembers every write.
+class RecordingFile final : public File {
+ public:
+  std::string data;
+  std::vector<std::pair<uint64_t, uint64_t>> writes;  // start, end
+  int reads = 0;
+
+  IoResult readAt(uint64_t offset, void* buffer, size_t length) override {
+    ++reads;
+    if (offset >= data.size()) return {};
+    size_t n = std::min<size_t>(length, data.size() - offset);
+    std::memcpy(buffer, data.data() + offset, n);
+    return {0, n};
+  }
+  IoResult writeAt(uint64_t offset, const void* bytes, size_t length) override {
+    writes.emplace_back(offset, offset + length);
+    if (data.size() < offset + length) data.resize(offset + length);
+    std::memcpy(data.data() + offset, bytes, length);
+    return {0, length};
+  }
+  int size(uint64_t& bytes) override {
+    bytes = data.size();
+    return 0;
+  }
+  int truncate(uint64_t) override { return 0; }
+  int flush() override { return 0; }
+  int lock(uint64_t, uint64_t, LockKind, LockWait) override { return 0; }
+  int unlock(uint64_t, uint64_t) override { return 0; }
+};
+
+TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
+  const uint32_t length = 63, count = 5000, header = 98;
+  RecordingFile file;
+  file.data.assign(header + count * length, 'o');
+  std::string expected = file.data;
+
+  RecordStore store;
+  store.attach(&file, header, length, true);
+  std::mt19937 random(7);
+  std::vector<uint8_t> record(length);
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (!store.covers(n) && store.hasPendingWrites()) ASSERT_EQ(store.flush(), 0);
+    ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
+    if (n % 5 == 0) continue;  // some records stay as they were
+    // Change one field, somewhere in the record; sometimes store it unchanged.
+    uint32_t at = 1 + random() % 50, width = 1 + random() % 12;
+    if (n % 7 != 0) std::memset(record.data() + at, 'a' + n % 26, width);
+    std::memcpy(expected.data() + header + size_t{n - 1} * length, record.data(), length);
+    ASSERT_EQ(store.write(n, record.data()).bytes, length);
+  }
+  ASSERT_EQ(store.flush(), 0);
+  EXPECT_EQ(file.data, expected);
+
+  // A kill may cut a write at any 4 KiB boundary inside it. Each such boundary is either
+  // the only one of a write that holds the changed bytes of one record alone, or the record
+  // straddling it has changed bytes on one side of it at most.
+  std::string original(header + count * length, 'o');
+  auto changedBothSides = [&](uint64_t boundary) {
+    uint64_t n = (boundary - header) / length;
+    uint64_t start = header + n * length;
+    bool before = false, after = false;
+    for (uint64_t i = start; i < start + length; ++i) {
+      if (expected[i] != original[i]) (i < boundary ? before : after) = true;
+    }
+    return before && after;
+  };
+  for (const auto& [start, end] : file.writes) {
+    bool oneRecord = (start - header) / length == (end - 1 - header) / length;
+    if (oneRecord) continue;
+    for (uint64_t p = (start / 4096 + 1) * 4096; p < end; p += 4096) {
+      EXPECT_FALSE(changedBothSides(p)) << start << ".." << end << " cut at " << p;
+    }
+  }
+  // Few system calls: far fewer than one per record.
+  EXPECT_LT(file.writes.size(), expected.size() / 4096 + 10);
+  EXPECT_LT(file.reads, 10);
+}
+
+TEST(RecordStoreTest, SharedTablesReadAndWriteOneRecordAtATime) {
+  RecordingFile file;
+  file.data.assign(10 + 3 * 4, 'x');
+  RecordStore store;
+  store.attach(&file, 10, 4, false);
+  std::vector<uint8_t> record(4, 'y');
+  EXPECT_EQ(store.read(2, 3, record.data()).bytes, 4u);
+  EXPECT_EQ(store.write(2, reinterpret_cast<const uint8_t*>("abcd")).bytes, 4u);
+  EXPECT_EQ(file.reads, 1);
+  ASSERT_EQ(file.writes.size(), 1u);
+  EXPECT_EQ(file.writes[0], std::make_pair(uint64_t{14}, uint64_t{18}));
+  EXPECT_FALSE(store.hasPendingWrites());
+  // A record cut short by the end of the file comes back incomplete.
+  file.data.resize(20);
+  EXPECT_EQ(store.read(3, 3, record.data()).bytes, 2u);
+}
+
+}  // namespace
+}  // namespace przelicz

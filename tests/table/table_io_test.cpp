@@ -1,0 +1,190 @@
+// Memo files, the header rewrite, failing reads and writes, and pending records on the way
+// out of the process.
+#include <gtest/gtest.h>
+
+#include "platform/memory/memory_system.h"
+#include "table/commands.h"
+#include "table/field_access.h"
+#include "table/traversal.h"
+#include "table/work_area.h"
+#include "tests/table/dbf_bytes.h"
+#include "tests/table/table_fixture.h"
+
+namespace przelicz::testing {
+namespace {
+
+class TableIoTest : public TableFixture {
+ protected:
+  DbfBytes memoTable(int memoLength = 10) {
+    DbfBytes t;
+    t.version = 0x83;
+    t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', memoLength}};
+    return t;
+  }
+  void openAs(bool shared = false) {
+    DBUSEAREA(proc, false, "", "as", "", shared, false);
+    ASSERT_TRUE(USED(proc));
+  }
+  void first() { currentWorkArea(proc)->moveToRecord(1); }
+};
+
+TEST_F(TableIoTest, MemoTextsAreFoundByTheirBlockNumbers) {
+  DbfBytes t = memoTable();
+  t.add({"a", "        12"}).add({"b", "          "}).add({"c", "         1"});
+  mem.files.writeFile("as.dbf", t.bytes());
+  mem.files.writeFile("as.dbt", memoBytes(13, {{1, std::string(700, 'x')}, {12, "twelve"}}));
+  openAs();
+  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "twelve");  // offset 6144
+  currentWorkArea(proc)->moveToRecord(2);
+  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
+  currentWorkArea(proc)->moveToRecord(3);
+  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(700, 'x'));  // over two blocks
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TableIoTest, WritingMemoTextsFollowsTheBlockArithmetic) {
+  DbfBytes t = memoTable();
+  t.add({"a", ""});
+  mem.files.writeFile("as.dbf", t.bytes());
+  mem.files.writeFile("as.dbt", memoBytes(1, {}));
+  openAs();
+  FIELDPUT(proc, "NOTE", Value::text(std::string(600, 'y')));
+  std::string dbt = file("as.dbt");
+  ASSERT_EQ(dbt.size(), 1536u);
+  EXPECT_EQ(dbt.substr(512, 600), std::string(600, 'y'));
+  EXPECT_EQ(dbt.substr(1112), std::string(424, '\x1A'));
+  EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(600, 'y'));
+
+  // A short text replaces the old one in place; a long one goes to the next free block.
+  FIELDPUT(proc, "NOTE", Value::text("short"));
+  dbt = file("as.dbt");
+  EXPECT_EQ(dbt.substr(512, 6), "short\x1A");
+  EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
+  FIELDPUT(proc, "NOTE", Value::text(std::string(512, 'z')));  // a whole block of 0x1A follows
+  dbt = file("as.dbt");
+  ASSERT_EQ(dbt.size(), 2560u);
+  EXPECT_EQ(dbt.substr(1536, 512), std::string(512, 'z'));
+  EXPECT_EQ(dbt.substr(2048), std::string(512, '\x1A'));
+  EXPECT_EQ(dbt.substr(0, 4), std::string("\x05\0\0\0", 4));
+  FIELDPUT(proc, "NOTE", Value::text(""));  // empty: no block at all
+  DBCLOSEAREA(proc);
+  EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), std::string(10, ' '));
+  EXPECT_TRUE(errors.empty());
+
+  // The 4-byte form holds the number itself.
+  DbfBytes four = memoTable(4);
+  four.records = {{' ', {"a", std::string(4, '\0')}}};
+  mem.files.writeFile("as.dbf", four.bytes());
+  mem.files.writeFile("as.dbt", memoBytes(7, {}));
+  openAs();
+  FIELDPUT(proc, "NOTE", Value::text("seven"));
+  DBCLOSEAREA(proc);
+  EXPECT_EQ(file("as.dbf").substr(four.headerLength() + 3, 4), std::string("\x07\0\0\0", 4));
+  EXPECT_EQ(file("as.dbt").substr(7 * 512, 6), "seven\x1A");
+}
+
+TEST_F(TableIoTest, TheHeaderRewrite) {
+  DbfBytes t;
+  t.fields = {{"N", 'C', 3}};
+  t.add({"abc"}).add({"def"});
+  t.storedCount = 7;
+  t.trailing = "junk after the mark";
+  mem.files.writeFile("as.dbf", t.bytes());
+  mem.files.date = {2024, 3, 9};
+  openAs();
+  WorkArea& area = *currentWorkArea(proc);
+  area.setRecordCount(1);  // as if the table held one record
+  ASSERT_TRUE(area.writeTableHeader());
+  std::string bytes = file("as.dbf");
+  // Exclusive: the mark follows the last record and the file ends there.
+  ASSERT_EQ(bytes.size(), size_t(t.headerLength() + 4 + 1));
+  EXPECT_EQ(bytes.back(), '\x1A');
+  EXPECT_EQ(bytes.substr(0, 12), std::string("\x03\x7C\x03\x09\x01\0\0\0\x42\0\x04\0", 12));
+  EXPECT_EQ(bytes.substr(12, 20), std::string(20, '\0'));
+  EXPECT_FALSE(area.headerOutOfDate());
+  DBCLOSEAREA(proc);
+
+  // Shared: the count comes from the file size, no mark is written, and the header lock is
+  // taken and given back.
+  DbfBytes memo = memoTable();
+  memo.add({"a", ""}).add({"b", ""});
+  memo.codePage = 0x65;
+  memo.flags28 = 1;
+  mem.files.writeFile("as.dbf", memo.bytes());
+  mem.files.writeFile("as.dbt", memoBytes(1, {}));
+  openAs(true);
+  ASSERT_TRUE(currentWorkArea(proc)->writeTableHeader());
+  bytes = file("as.dbf");
+  EXPECT_EQ(bytes.size(), memo.bytes().size());
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x83\x7C\x03\x09\x02\0\0\0", 8));
+  EXPECT_EQ(bytes[28], 1);
+  EXPECT_EQ(bytes[29], 0x65);
+  EXPECT_TRUE(mem.files.locks("as.dbf").empty());  // the header lock was given back
+}
+
+TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
+  DbfBytes t;
+  t.fields = {{"N", 'C', 3}};
+  t.add({"abc"}).add({"def"});
+  mem.files.writeFile("as.dbf", t.bytes());
+  openAs(true);
+  mem.files.failNth(FileOp::Read, 1, kOsReadFault);
+  EXPECT_THROW(FIELDGET(proc, "N"), QuitSignal);
+  proc.quitRequested = false;
+  ASSERT_EQ(codes(), std::vector<std::string>{"23/1010"});
+  const ErrorRecord& e = errors[0];
+  EXPECT_EQ(e.subsystem, "DBFNTX");
+  EXPECT_EQ(e.description, "Read error");
+  EXPECT_EQ(e.filename, "as.dbf");
+  EXPECT_EQ(e.osCode, kOsReadFault);
+  EXPECT_FALSE(e.canRetry || e.canDefault);
+  // The cursor stayed; the next read succeeds.
+  EXPECT_EQ(FIELDGET(proc, "N").asText(), "abc");
+}
+
+TEST_F(TableIoTest, AFailedWriteKeepsTheRecordPendingUntilItCanBeWritten) {
+  DbfBytes t;
+  t.fields = {{"N", 'C', 3}};
+  t.add({"abc"}).add({"def"});
+  mem.files.writeFile("as.dbf", t.bytes());
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    errors.clear();
+    openAs(shared);
+    if (shared) currentWorkArea(proc)->lockBytes(LockOp::FileLock);
+    FIELDPUT(proc, "N", Value::text("xyz"));
+    mem.files.failNth(FileOp::Write, 1, kOsDiskFull);
+    EXPECT_THROW(DBEVAL(proc, [] {}, {.rest = true}), QuitSignal);
+    proc.quitRequested = false;
+    ASSERT_EQ(codes(), std::vector<std::string>{"24/1011"});
+    EXPECT_EQ(errors[0].description, "Write error");
+    EXPECT_EQ(errors[0].filename, "");
+    EXPECT_EQ(errors[0].osCode, 0);
+    EXPECT_FALSE(errors[0].canRetry || errors[0].canDefault);
+    EXPECT_EQ(file("as.dbf").substr(t.headerLength(), 4), " abc");
+    DBCLOSEAREA(proc);
+    EXPECT_EQ(file("as.dbf").substr(t.headerLength(), 4), " xyz");
+    mem.files.writeFile("as.dbf", t.bytes());
+  }
+}
+
+TEST_F(TableIoTest, AnInternalFailureStillWritesThePendingRecords) {
+  DbfBytes t;
+  t.fields = {{"N", 'C', 3}};
+  for (int i = 0; i < 50; ++i) t.add({"old"});
+  mem.files.writeFile("as.dbf", t.bytes());
+  openAs();
+  // Change every record up to the 30th; the cursor stays on it, unstored.
+  DBEVAL(proc, [this] { FIELDPUT(proc, "N", Value::text("new")); },
+         {.nextCount = 30, .rest = true});
+  EXPECT_EQ(file("as.dbf"), t.bytes());  // all of it still in the cached block
+  EXPECT_THROW(internalFailure(proc, 9001, "Error recovery failure"), ProcessExit);
+  std::string bytes = file("as.dbf");
+  for (int n = 1; n <= 50; ++n) {
+    EXPECT_EQ(bytes.substr(t.headerLength() + (n - 1) * 4 + 1, 3), n <= 30 ? "new" : "old") << n;
+  }
+}
+
+}  // namespace
+}  // namespace przelicz::testing
