@@ -1,5 +1,105 @@
+// The console on POSIX: the controlling terminal as a grid of cells.
+//
+// Output goes to the terminal device itself (/dev/tty), whatever standard output is
+// redirected to; without one the console has no output. Cells reach the terminal through a
+// front/back diff, only changed cells and all of one present() in a single write, as UTF-8
+// (code page 852 for the bytes 0x80-0xFF, box drawing as the PC shows it, control bytes as
+// glyphs) with SGR colours. The terminal cannot be read back: the first contents are blank
+// cells, and the cursor position is asked of the terminal at open.
+//
+// Input is standard input when it is a terminal, read in raw mode without echo and decoded
+// by TerminalKeyDecoder. Ctrl+C is a key, unless the input mode keeps the terminal's own
+// handling (then it is SIGINT, the break). Mouse clicks are reported (xterm's X10 mouse
+// mode, coordinates up to column 222) while the mode asks for them.
+//
+// Everything changed on the terminal is undone in reverse order at closeOutput/closeInput,
+// and by an async-signal-safe emergency path on fatal signals, on a stop and at exit().
 #pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
 #include "platform/console.h"
+#include "platform/posix/terminal_keys.h"
+#include "platform/posix/terminal_screen.h"
+
 namespace przelicz {
-class PosixConsole final : public Console {};
+
+struct PosixConsoleOptions {
+  std::string outputDevice = "/dev/tty";
+  int inputFd = 0;  // standard input
+  // Ask the terminal where its cursor is at open (waits up to 300 ms for the answer).
+  bool queryCursor = true;
+  // Install the process's signal handlers with the break handler. A test driving a
+  // console on a pseudo-terminal of its own leaves the process's signals alone.
+  bool installSignals = true;
+};
+
+class PosixConsole final : public Console {
+ public:
+  PosixConsole();
+  explicit PosixConsole(PosixConsoleOptions options);
+  ~PosixConsole() override;
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
+
+  bool openOutput() override;
+  void closeOutput() override;
+  bool screenInfo(ConsoleScreenInfo& info) override;
+  void setWindow(CellRect) override {}  // a terminal's window is the whole screen
+  void setBufferSize(int16_t, int16_t) override {}
+  void readCells(CellRect rect, ConsoleCell* dest, int destCols) override;
+  void writeCells(const ConsoleCell* grid, int gridCols, CellRect rect) override;
+  void setCursorShape(int sizePercent, bool visible) override;
+  void setCursorPosition(int16_t row, int16_t col) override;
+  void present() override;
+
+  bool openInput() override;
+  void setInputMode(ConsoleInputMode mode) override;
+  void closeInput() override;
+  bool inputAlive() override;
+  int pendingEvents() override;
+  int readEvents(ConsoleEvent* out, int max) override;
+
+  void installBreakHandler() override;
+  void removeBreakHandler() override;
+  bool takeBreak() override;
+  std::string driverName() override;
+
+  // What reached the terminal so far: bytes, and write(2) calls that carried them.
+  uint64_t bytesSent() const { return bytesSent_; }
+  uint64_t writesSent() const { return writesSent_; }
+
+ private:
+  void send(const std::string& bytes);
+  void queryCursorPosition(int16_t& row, int16_t& col);
+  void readInput();
+  void repaintIfAsked();
+  void mouseReports(bool on);
+  void armEmergencyRestore();
+
+  PosixConsoleOptions options_;
+  int outFd_ = -1;
+  bool outputBroken_ = false;
+  TerminalScreen screen_;
+  int16_t startRow_ = 0, startCol_ = 0;
+
+  int inFd_ = -1;
+  bool inputSameTerminal_ = false;
+  bool inputTaken_ = false;  // raw mode set
+  bool inputLost_ = false;
+  bool mouseOn_ = false;
+  termios savedInput_{};
+  termios takenInput_{};
+  std::unique_ptr<TerminalKeyDecoder> decoder_;
+  std::deque<ConsoleEvent> events_;
+  std::string earlyInput_;  // keys typed before the cursor-position answer
+  bool handlersInstalled_ = false;
+  uint64_t bytesSent_ = 0, writesSent_ = 0;
+};
+
 }  // namespace przelicz

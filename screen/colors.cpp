@@ -1,0 +1,41 @@
+#include "screen/colors.h"
+
+#include "runtime/process.h"
+#include "screen/screen_state.h"
+
+namespace przelicz {
+
+std::string SETCOLOR(Process& proc, const Value& spec) {
+  ScreenState& s = proc.screen();
+  std::string before = s.colors.textForm();
+  s.colorText = before.substr(0, 63);
+  if (spec.isText()) s.colors.apply(spec.asText());
+  return before;
+}
+
+bool ISCOLOR(Process&) { return true; }
+
+int MAXROW(Process& proc) {
+  int rows = proc.screen().buffer.rows();
+  return rows > 0 ? rows - 1 : 0;
+}
+
+int MAXCOL(Process& proc) {
+  int cols = proc.screen().buffer.cols();
+  return cols > 0 ? cols - 1 : 0;
+}
+
+uint8_t drawingAttribute(Process& proc) { return proc.screen().colors.drawingAttribute(); }
+
+ColorOverride::ColorOverride(Process& proc, const Value& spec) : proc_(proc) {
+  if (!spec.isText()) return;
+  saved_ = proc.screen().colors.textForm();
+  proc.screen().colors.apply(spec.asText());
+  active_ = true;
+}
+
+ColorOverride::~ColorOverride() {
+  if (active_) proc_.screen().colors.apply(saved_);
+}
+
+}  // namespace przelicz

@@ -1,0 +1,44 @@
+// The colour setting as the program's routines reach it, and the screen size.
+#pragma once
+
+#include <string>
+
+#include "value/value.h"
+
+namespace przelicz {
+
+class Process;
+
+// SETCOLOR([specification]): returns the text form of the whole colour table as it was
+// before the call (and writes it into the colour text of the settings); a text argument is
+// then applied as a colour specification. Any other argument only reads.
+std::string SETCOLOR(Process& proc, const Value& spec = Value());
+
+// ISCOLOR(): the console is a colour display; always true.
+bool ISCOLOR(Process& proc);
+
+// MAXROW(), MAXCOL(): the last row and column of the screen. A screen without cells (no
+// console output) gives 0 for both.
+int MAXROW(Process& proc);
+int MAXCOL(Process& proc);
+
+// The attribute byte that drawing uses now.
+uint8_t drawingAttribute(Process& proc);
+
+// For the optional colour argument of DEVOUT and DISPBOX: a text argument is applied for the
+// life of the object, then the text form noted before is applied again (which also sets the
+// drawing index back to the standard colour). Other arguments change nothing.
+class ColorOverride {
+ public:
+  ColorOverride(Process& proc, const Value& spec);
+  ~ColorOverride();
+  ColorOverride(const ColorOverride&) = delete;
+  ColorOverride& operator=(const ColorOverride&) = delete;
+
+ private:
+  Process& proc_;
+  bool active_ = false;
+  std::string saved_;
+};
+
+}  // namespace przelicz

@@ -1,0 +1,92 @@
+#include "screen/console_setup.h"
+
+#include <algorithm>
+
+#include "runtime/process.h"
+#include "screen/colors.h"
+#include "screen/screen_state.h"
+
+namespace przelicz {
+
+void consoleSetup(Process& proc) {
+  ScreenState& s = proc.screen();
+  Console& console = proc.platform.console;
+  if (s.setUp) return;
+
+  console.installBreakHandler();
+  s.hasInput = console.openInput();
+  s.hasOutput = console.openOutput();
+
+  ConsoleScreenInfo info;
+  if (s.hasOutput && console.screenInfo(info) && info.rows > 0 && info.cols > 0) {
+    s.keptInfo = info;
+    // The window goes to the top of the buffer, keeping its right and bottom edges where
+    // the buffer allows.
+    console.setWindow(CellRect{0, 0, std::min<int16_t>(info.window.bottom, info.rows - 1),
+                               std::min<int16_t>(info.window.right, info.cols - 1)});
+    console.setBufferSize(info.rows, info.cols);
+    console.screenInfo(info);
+    s.buffer.create(info.rows, info.cols, info.cursorRow, info.cursorCol);
+    // What the window shows becomes the first contents, from row 0, column 0.
+    CellRect shown = info.window;
+    shown.top = std::max<int16_t>(shown.top, 0);
+    shown.left = std::max<int16_t>(shown.left, 0);
+    shown.bottom = std::min<int16_t>(shown.bottom, shown.top + info.rows - 1);
+    shown.right = std::min<int16_t>(shown.right, shown.left + info.cols - 1);
+    if (!shown.empty()) console.readCells(shown, s.buffer.grid(), info.cols);
+  } else {
+    if (s.hasOutput) console.closeOutput();
+    s.hasOutput = false;
+    s.buffer.create(0, 0, 0, 0);
+  }
+
+  if (s.hasInput) {
+    s.mouseInput = !proc.switches.noMouse;
+    console.setInputMode(s.mouseInput ? ConsoleInputMode::KeysAndMouse
+                                      : ConsoleInputMode::KeysOnly);
+  }
+  s.reader = KeyReaderState{};
+  s.keys.resize(proc.settings.typeAhead);
+
+  s.lineBreak = "\r\n";
+  s.colors = ColorTable();
+  s.colors.apply(s.colorText);
+  s.output = OutputPosition{};
+  s.output.row = s.buffer.cursorRow();
+  s.output.col = s.buffer.cursorCol();
+  s.buffer.setCursorStyle(console, 1);
+  s.notedMaxRow = MAXROW(proc);
+  s.notedMaxCol = MAXCOL(proc);
+
+  if (!s.emergencyHookAdded) {
+    proc.addEmergencyHook([&proc] { consoleRelease(proc); });
+    s.emergencyHookAdded = true;
+  }
+  s.setUp = true;
+  if (proc.switches.info) proc.writeErrorOutput(console.driverName() + "\n");
+}
+
+void consoleRelease(Process& proc) {
+  ScreenState& s = proc.screen();
+  Console& console = proc.platform.console;
+  if (!s.setUp) return;
+  s.setUp = false;
+
+  // No routine changes the screen size, so there is no size to put back.
+  s.lineBreak = "\n";
+  while (s.buffer.batchDepth() > 0) s.buffer.endBatch(console);
+  s.buffer.flush(console);
+  s.buffer.release();
+  if (s.hasOutput) {
+    const ConsoleScreenInfo& kept = s.keptInfo;
+    console.setBufferSize(kept.rows, kept.cols);
+    console.setWindow(CellRect{0, 0, static_cast<int16_t>(kept.window.height() - 1),
+                               static_cast<int16_t>(kept.window.width() - 1)});
+    console.closeOutput();
+  }
+  if (s.hasInput) console.closeInput();
+  console.removeBreakHandler();
+  s.hasOutput = s.hasInput = false;
+}
+
+}  // namespace przelicz

@@ -1,0 +1,27 @@
+// What the process does to the console when it starts and when it ends.
+#pragma once
+
+namespace przelicz {
+
+class Process;
+
+// The console set-up, before any routine of the program draws or waits: installs the break
+// handler, takes the console input (raw keys, with mouse events unless the NOMOUSE switch
+// is given) and opens the console output, whose size, cursor position and visible contents
+// become the screen copy. Nothing is cleared or painted. Without console output the screen
+// has no cells (MAXROW() and MAXCOL() give 0) and drawing does nothing; without console
+// input no key ever arrives. The colour text of the settings is applied and the cursor style
+// is 1. With the INFO switch a line naming the console driver goes to the error output.
+// Registers the console release as an emergency hook of the process, so that the console
+// is put back even when the process ends without its shutdown. Calling it again while the
+// console is set up does nothing.
+void consoleSetup(Process& proc);
+
+// The console release, after the last routine: ends all open display batches and brings
+// the console up to date, frees the screen copy, puts the console's window and buffer size
+// back, gives back the input (where the platform's shell does not restore the input mode
+// itself) and removes the break handler. What is on the screen stays there. Does nothing
+// when the console is not set up.
+void consoleRelease(Process& proc);
+
+}  // namespace przelicz

@@ -1,0 +1,49 @@
+// The timed key wait (INKEY), the cancel keys (SETCANCEL) and the periodic cancel check of
+// long work.
+#pragma once
+
+#include <span>
+
+#include "value/value.h"
+
+namespace przelicz {
+
+class Process;
+
+// INKEY([seconds], [event mask]): the next key code, 0 when there is none.
+//
+// It waits when given exactly one argument (of any kind), or two or more with a numeric
+// first one. A time of one millisecond or more waits up to that long (whole milliseconds),
+// looking at the keyboard every 20 milliseconds; a shorter time (0, negative, non-numeric)
+// waits for a key without limit when the mask has any of its low nine bits set. A key typed
+// before the call ends the wait at once. The key that ends a wait is taken from the queue.
+// The mask (default: the event mask setting, keyboard only) decides which mouse events
+// count as keys.
+//
+// Without console input (no terminal) no key can ever arrive: an unlimited wait returns 0
+// at once instead of hanging, and a timed wait lets its time pass.
+//
+// Raises QuitSignal (with the quit request and exit code set) when a termination signal
+// asked the process to end, and when a cancel key is pressed with the cancel setting on.
+// With the quit request already set a wait returns 0 at once.
+int INKEY(Process& proc, std::span<const Value> args);
+int INKEY(Process& proc);
+int INKEY(Process& proc, const Value& seconds);
+int INKEY(Process& proc, const Value& seconds, const Value& mask);
+
+// SETCANCEL([logical]): the cancel setting before the call; a logical argument sets it.
+// While it is on, Ctrl+Break, the console's close event and Alt+C cancel the run; while it
+// is off Ctrl+Break is swallowed and Alt+C is an ordinary key (302).
+bool SETCANCEL(Process& proc, const Value& on = Value());
+
+// For long work, called at each of its steps: while the cancel setting is on, looks at the
+// keyboard at the first step and then once every 65,536 steps, so that a cancel key ends the
+// work without an INKEY. Other keys found then go to the key queue. Raises QuitSignal on a
+// cancel.
+void pollCancelKeys(Process& proc);
+
+// The position of the last mouse event that INKEY looked at under a mouse event mask.
+int mouseRow(Process& proc);
+int mouseCol(Process& proc);
+
+}  // namespace przelicz

@@ -1,0 +1,87 @@
+#include "screen/console_setup.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/error_record.h"
+#include "tests/screen/screen_fixture.h"
+
+namespace przelicz {
+namespace {
+
+TEST(ConsoleSetup, TakesSizeCursorAndContentsAndSendsNothing) {
+  MemoryPlatform mem;
+  mem.console = MemoryConsole(50, 80);
+  mem.console.window = CellRect{10, 0, 34, 79};  // scrolled down the buffer
+  mem.console.cursorRow = 12;
+  mem.console.cursorCol = 7;
+  for (int c = 0; c < 80; ++c)
+    mem.console.cells[3 * 80 + c] = {static_cast<uint8_t>('A' + c % 26), 0x1E};
+  Process proc{mem.platform};
+  consoleSetup(proc);
+
+  EXPECT_EQ(MAXROW(proc), 49);
+  EXPECT_EQ(MAXCOL(proc), 79);
+  EXPECT_EQ(ROW(proc), 12);
+  EXPECT_EQ(COL(proc), 7);
+  ASSERT_EQ(mem.console.windowsSet.size(), 1u);
+  EXPECT_EQ(mem.console.windowsSet[0].top, 0);
+  EXPECT_EQ(mem.console.windowsSet[0].bottom, 34);
+  // What the window showed is the first contents of the screen copy.
+  std::string saved = SAVESCREEN(proc, num(3), num(0), num(3), num(2));
+  EXPECT_EQ(saved, std::string("A\x1E"
+                               "B\x1E"
+                               "C\x1E"));
+  EXPECT_EQ(mem.console.cellWrites, 0);
+  EXPECT_EQ(mem.console.cursorShapes + mem.console.cursorMoves, 0);
+  EXPECT_TRUE(mem.console.breakHandlerInstalled);
+  EXPECT_TRUE(mem.console.inputModeSet);
+  EXPECT_EQ(mem.console.inputMode, ConsoleInputMode::KeysAndMouse);
+  EXPECT_EQ(proc.screen().lineBreak, "\r\n");
+  EXPECT_EQ(mem.system.errorOutput, "");
+}
+
+TEST(ConsoleSetup, InfoSwitchNamesTheDriver) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  proc.switches.info = true;
+  consoleSetup(proc);
+  EXPECT_EQ(mem.system.errorOutput, "Console driver: memory\n");
+}
+
+TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  consoleSetup(proc);
+  DISPBEGIN(proc);
+  DISPBEGIN(proc);
+  DEVOUT(proc, txt("left behind"), Value(), num(2), num(2));
+  EXPECT_EQ(mem.console.text(2, 2, 12), "           ");
+  consoleRelease(proc);
+  EXPECT_EQ(mem.console.text(2, 2, 12), "left behind");  // what is drawn stays
+  EXPECT_FALSE(mem.console.outputOpen);
+  EXPECT_FALSE(mem.console.inputOpen);
+  EXPECT_FALSE(mem.console.breakHandlerInstalled);
+  EXPECT_EQ(mem.console.windowsSet.back().bottom, 24);
+  EXPECT_EQ(proc.screen().lineBreak, "\n");
+  EXPECT_EQ(MAXROW(proc), 0);
+  const int writes = mem.console.cellWrites;
+  DEVOUT(proc, txt("after"), Value(), num(0), num(0));  // no screen any more
+  consoleRelease(proc);                                 // and a second release is harmless
+  EXPECT_EQ(mem.console.cellWrites, writes);
+}
+
+TEST(ConsoleRelease, RunsAsAnEmergencyHookWhenTheProcessFails) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  consoleSetup(proc);
+  consoleSetup(proc);  // a second set-up changes nothing and adds no second hook
+  DISPBEGIN(proc);
+  DEVOUT(proc, txt("pending"), Value(), num(1), num(1));
+  EXPECT_THROW(internalFailure(proc, 9002, "No ERRORBLOCK() for error"), ProcessExit);
+  EXPECT_EQ(mem.console.text(1, 1, 7), "pending");
+  EXPECT_FALSE(mem.console.outputOpen);
+  EXPECT_FALSE(mem.console.breakHandlerInstalled);
+}
+
+}  // namespace
+}  // namespace przelicz
