@@ -17,8 +17,6 @@ constexpr const char* kSingleFrameFilled = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
 
 Value num(int64_t n) { return Value::longInteger(n); }
 
-int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
-
 // Whether anybody can see the dialog and answer it.
 bool consoleAttended(Process& proc) {
   return proc.screen().hasOutput && proc.screen().hasInput && MAXCOL(proc) > 0;

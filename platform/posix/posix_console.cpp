@@ -134,7 +134,7 @@ void PosixConsole::queryCursorPosition(int16_t& row, int16_t& col) {
   std::string got;
   int r = 0, c = 0;
   bool answered = false;
-  const uint64_t deadline = nowMs() + 300;
+  const uint64_t deadline = nowMs() + static_cast<uint64_t>(options_.cursorAnswerWaitMs);
   for (uint64_t now = nowMs(); now < deadline && !answered; now = nowMs()) {
     pollfd p{outFd_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(deadline - now)) <= 0) continue;
@@ -243,6 +243,9 @@ void PosixConsole::setInputMode(ConsoleInputMode mode) {
   armEmergencyRestore();
 }
 
+// Clicks are asked for in xterm's X10 encoding (mode 1000), not the SGR one (1006): the
+// terminfo entries of xterm name "\e[<" as the mouse prefix of the X10 form, so libtermkey
+// would misread SGR reports there. X10 limits click positions to column 222.
 void PosixConsole::mouseReports(bool on) {
   if (on == mouseOn_) return;
   if (outFd_ < 0) {

@@ -32,8 +32,10 @@ namespace przelicz {
 struct PosixConsoleOptions {
   std::string outputDevice = "/dev/tty";
   int inputFd = 0;  // standard input
-  // Ask the terminal where its cursor is at open (waits up to 300 ms for the answer).
+  // Ask the terminal where its cursor is at open, waiting at most this long for the
+  // answer (a terminal that never answers costs this much at start).
   bool queryCursor = true;
+  int cursorAnswerWaitMs = 300;
   // Install the process's signal handlers with the break handler. A test driving a
   // console on a pseudo-terminal of its own leaves the process's signals alone.
   bool installSignals = true;

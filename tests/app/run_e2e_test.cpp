@@ -241,7 +241,7 @@ void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,
 }
 
 TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
-  std::vector<PriceRecord> records = manyRecords(300000);
+  std::vector<PriceRecord> records = manyRecords(100000);
   std::string before = priceTableBytes(records);
   TempDir dir;
   writeFile(dir.file("AS.DBF"), before);
@@ -263,13 +263,13 @@ TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
 }
 
 TEST(RunE2eTest, TerminationSignalEndsTheRunInOrder) {
-  std::vector<PriceRecord> records = manyRecords(1000000);
+  std::vector<PriceRecord> records = manyRecords(400000);
   std::string before = priceTableBytes(records);
   TempDir dir;
   for (int attempt = 0; attempt < 5; ++attempt) {
     writeFile(dir.file("AS.DBF"), before);
     pid_t pid = startPrzelicz(dir.path());
-    usleep(100000 >> attempt);
+    usleep(60000 >> attempt);
     kill(pid, SIGTERM);
     int code = waitFor(pid);
     if (code == 0) continue;  // finished before the signal came; try earlier

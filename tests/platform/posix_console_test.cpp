@@ -124,6 +124,7 @@ class PosixConsoleTest : public ::testing::Test {
     console = std::make_unique<PosixConsole>(PosixConsoleOptions{.outputDevice = pty.path(),
                                                                  .inputFd = pty.slave(),
                                                                  .queryCursor = true,
+                                                                 .cursorAnswerWaitMs = 10000,
                                                                  .installSignals = false});
     platform = std::make_unique<Platform>(Platform{mem.files, *console, realClock, mem.system});
     proc = std::make_unique<Process>(*platform);
