@@ -28,6 +28,9 @@ enum TableSubCode : int {
   kSubWriteNotAllowed = 1025,
   kSubBadArgument = 2019,
   kSubNoTable = 2001,
+  kSubCreateError = 1004,
+  kSubCreateArgument = 1014,
+  kSubAppendLock = 1024,
 };
 
 // Raises a command error: SUBSYSTEM "DBCMD", SEVERITY 2, OSCODE 0, FILENAME empty,

@@ -49,6 +49,56 @@ bool WorkArea::lockBytes(LockOp op, uint32_t n) {
   return false;
 }
 
+void WorkArea::releaseRecordLocks() {
+  if (lockedRecords_.empty()) return;
+  storeRecord();
+  for (uint32_t record : lockedRecords_) lockBytes(LockOp::RecordUnlock, record);
+  lockedRecords_.clear();
+}
+
+void WorkArea::refreshAfterLock() {
+  // Another program may have appended or changed records while we held no lock: a cursor
+  // at the end recounts (so an appended record becomes reachable), and an unchanged record
+  // is read again from the file.
+  if (!positioned_) {
+    moveToRecord(recordNumber_);
+  } else if (!recordChanged_) {
+    bufferValid_ = false;
+  }
+}
+
+bool WorkArea::lockRecord(uint32_t n, bool releaseOthers) {
+  if (fileLocked_) return true;
+  if (n == 0) n = recordNumber_;
+  if (releaseOthers) releaseRecordLocks();
+  if (hasRecordLock(n)) return true;
+  if (!lockBytes(LockOp::RecordLock, n)) return false;
+  lockedRecords_.push_back(n);
+  refreshAfterLock();
+  return true;
+}
+
+bool WorkArea::lockFile() {
+  if (fileLocked_) return true;
+  releaseRecordLocks();
+  lockBytes(LockOp::FileLock);
+  refreshAfterLock();
+  return fileLocked_;
+}
+
+bool WorkArea::lockRequest(LockMethod method, uint32_t n) {
+  if (!shared_) return true;
+  switch (method) {
+    case LockMethod::RecordAlone:
+      return lockRecord(n, true);
+    case LockMethod::RecordMore:
+      return lockRecord(n, false);
+    case LockMethod::File:
+      return lockFile();
+  }
+  return false;
+}
+
 bool WorkArea::unlockRequest(uint32_t n) {
   if (!shared_) return true;
   bool ok = true;

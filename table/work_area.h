@@ -52,6 +52,10 @@ enum class LockOp {
   AppendUnlock
 };
 
+// The methods of lockRequest: the current (or given) record alone, releasing the other
+// record locks; one more record, keeping the others; the whole file.
+enum class LockMethod { RecordAlone, RecordMore, File };
+
 // What openTable needs.
 struct OpenInfo {
   std::string fileName;  // with its extension, before the directory search
@@ -171,6 +175,38 @@ class WorkArea {
   bool lockBytes(LockOp op, uint32_t recordNumber = 0);
   // 0: releases every record lock and the file lock (storing the pending record first).
   bool unlockRequest(uint32_t recordNumber);
+  // Takes a record lock (record 0: the current one) or the file lock by `method`; true when
+  // the lock is held afterwards. A refused lock raises nothing. An exclusive table: true.
+  bool lockRequest(LockMethod method, uint32_t recordNumber = 0);
+  // Locks record n (0: the current record; at the end position the record count + 1),
+  // first storing the pending record and releasing the other record locks when
+  // `releaseOthers`. True when the record is locked afterwards (always under the file
+  // lock). A granted lock makes the record be read again from the file at its next use.
+  bool lockRecord(uint32_t n, bool releaseOthers);
+  // Stores the pending record, releases every record lock and takes the file lock; true
+  // when the file is locked afterwards.
+  bool lockFile();
+  // Appends a blank record and makes it current (locked, for a shared table). A shared
+  // table writes it and the header at once, under the append lock; an exclusive one when
+  // the record is stored. Raises "Write not allowed" (39/1025) for a read-only table and
+  // "Append lock failed" (40/1024, CANDEFAULT) when the new record cannot be locked.
+  bool appendBlankRecord(bool unlockOthers);
+
+  // --- creation (the work area is empty: no table open in it)
+  // Fills the table description from a field list (an array of arrays {name, type, length,
+  // decimals}, checked by the caller): each entry's field kind, length and decimals by its
+  // type character. False at the first refused entry (a type it does not know, a numeric
+  // length over 255, a name empty after leading spaces, a record longer than 65535).
+  bool fieldsFromList(const Value& fieldList);
+  // Writes the new table file (".dbf" added to a name without extension; a name without
+  // a directory part goes to the default directory), replacing an existing one, and the
+  // memo file when a memo field exists. The file stays open in this work area. Raises
+  // "Create error" (20/1004, CANRETRY, CANDEFAULT; retried while the answer is retry) and
+  // the "Write error" of the header.
+  bool createTable(const std::string& fileName);
+  // Writes a new memo file of one 512-byte block whose first 4 bytes hold 1, replacing an
+  // existing one. Raises "Create error" (20/1004, CANRETRY only) while it cannot.
+  bool createMemoFile(const std::string& memoFileName);
 
   // Fills SEVERITY and SUBSYSTEM (the driver name) and hands the record to the handler.
   ErrorAnswer reportError(ErrorRecord& record);
@@ -193,6 +229,8 @@ class WorkArea {
   void closeFiles();
   bool openDataFile(const OpenInfo& info);
   bool hasRecordLock(uint32_t n) const;
+  void releaseRecordLocks();
+  void refreshAfterLock();
 
   Process& proc_;
   int number_;

@@ -1,0 +1,13 @@
+#include "runtime/call_frames.h"
+#include "table/lock_commands.h"
+#include "util/lock_retries.h"
+#include "util/lock_retry_loop.h"
+
+namespace przelicz {
+
+Value FIL_LOCK(Process& proc, const Value& seconds) {
+  RoutineFrame frame(proc, "FIL_LOCK");
+  return retryLoop(proc, frame, seconds, WaitPlace::BeforeAttempt, [&] { return FLOCK(proc); });
+}
+
+}  // namespace przelicz
