@@ -17,6 +17,7 @@ namespace przelicz {
 
 class WorkAreaRegistry;  // table/work_area_registry.h
 struct ScreenState;      // screen/screen_state.h
+class FileHandleTable;   // util/file_handles.h
 
 struct StartupSwitches {
   bool info = false;
@@ -48,6 +49,9 @@ class Process {
   std::vector<std::string> arguments;  // argument 0 is the program's path
   StartupSwitches switches;
   int errorOutput = -1;  // -1 standard error, 0 standard output, n a file handle
+
+  // The files the file functions (FOPEN, FCREATE, ...) hold open, made on first use.
+  std::shared_ptr<FileHandleTable> fileHandles;
 
   WorkAreaRegistry& tables() { return *tables_; }
   ScreenState& screen() { return *screen_; }

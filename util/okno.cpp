@@ -1,0 +1,94 @@
+#include <cmath>
+
+#include "runtime/call_frames.h"
+#include "runtime/process.h"
+#include "screen/screen.h"
+#include "util/display_routines.h"
+#include "util/text_helpers.h"
+
+namespace przelicz {
+
+namespace {
+
+// The message window's place, its saved region one row taller, and the answer box that
+// cuts through the window's bottom line into that extra row.
+constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72, kSavedBottom = 20;
+constexpr int kQuestionRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
+constexpr int kBoxTop = 18, kBoxLeft = 37, kBoxBottom = 20, kBoxRight = 65;
+constexpr int kPromptRow = 19, kPromptCol = 38;
+constexpr std::string_view kPrompt = "      [T/N]  ? ";
+
+Value num(int n) { return Value::integer(n); }
+
+bool isAnswerKey(int key) { return key == 'T' || key == 't' || key == 'N' || key == 'n'; }
+
+}  // namespace
+
+Value OKNO(Process& proc, std::span<const Value> args) {
+  RoutineFrame frame(proc, "OKNO");
+  const Value question = args.size() > 0 ? args[0] : Value();
+  const Value defaultAnswer = args.size() > 1 ? args[1] : Value();
+
+  const int row = ROW(proc), col = COL(proc);
+  if (args.size() == 3 && args[2].isText() && textStartsWith(args[2].asText(), "T")) {
+    return Value::logical(true);
+  }
+
+  const Value saved =
+      Value::text(SAVESCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight)));
+  const Value oldColor = Value::text(SETCOLOR(proc));
+  SETCOLOR(proc, Value::text(""));
+  SCROLL(proc, num(kTop), num(kLeft), num(kBottom), num(kRight));
+  SETPOS(proc, num(kTop), num(kLeft));
+  SETCOLOR(proc, Value::text("0/7"));
+  DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
+
+  // The quotes belong to the specification, as in the message window: the colour reader
+  // takes them as they come.
+  SETCOLOR(proc, Value::text("\"W+/N\""));
+  frame.at();
+  const std::string text = textArgument(proc, question, 1111, "LEN");
+  // INT((41 - LEN(question)) / 2) + 31: the odd column goes to the right.
+  const int64_t start =
+      static_cast<int64_t>(std::trunc((kInteriorWidth - static_cast<double>(text.size())) / 2.0)) +
+      kInteriorLeft;
+  DEVPOS(proc, num(kQuestionRow), Value::longInteger(start));
+  DEVOUT(proc, question);
+
+  SETCOLOR(proc, Value::text(""));
+  SCROLL(proc, num(kBoxTop), num(kBoxLeft), num(kBoxBottom), num(kBoxRight));
+  SETPOS(proc, num(kBoxTop), num(kBoxLeft));
+  DISPBOX(proc, num(kBoxTop), num(kBoxLeft), num(kBoxBottom), num(kBoxRight), num(1));
+
+  Value answer = defaultAnswer;
+  SETCURSOR(proc, num(1));
+  DEVPOS(proc, num(kPromptRow), num(kPromptCol));
+  DEVOUT(proc, Value::text(kPrompt));
+  SETCOLOR(proc, Value::text("W+/R"));
+  QQOUT(proc, {answer});
+  // The cursor stands on the last character of the answer shown.
+  SETPOS(proc, num(kPromptRow), num(COL(proc) - 1));
+
+  const bool enterAccepted = !EMPTY(defaultAnswer);
+  int key = 0;
+  for (;;) {
+    frame.at();
+    key = INKEY(proc, num(0));
+    if (isAnswerKey(key) || (key == 13 && enterAccepted)) break;
+    // INKEY(0) answers 0 only when no key can ever come (no console input, or the quit
+    // request is set): asking again would spin for ever, so the default answer stands.
+    if (key == 0) break;
+  }
+  if (isAnswerKey(key))
+    answer = Value::text(std::string(1, key == 't'   ? 'T'
+                                        : key == 'n' ? 'N'
+                                                     : static_cast<char>(key)));
+
+  SETCOLOR(proc, oldColor);
+  RESTSCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight), saved);
+  DEVPOS(proc, num(row), num(col));
+  return Value::logical(answer.isText() && !answer.asText().empty() &&
+                        textStartsWith(answer.asText(), "T"));
+}
+
+}  // namespace przelicz

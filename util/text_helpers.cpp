@@ -1,0 +1,40 @@
+#include "util/text_helpers.h"
+
+#include "runtime/error_record.h"
+
+namespace przelicz {
+
+bool EMPTY(const Value& value) {
+  if (value.isNil()) return true;
+  if (value.isText()) {
+    return value.asText().find_first_not_of(" \t\r\n") == std::string::npos;
+  }
+  if (value.isNumeric()) return value.asDouble() == 0;
+  if (value.isLogical()) return !value.asLogical();
+  if (value.isDate()) return value.asDate() == 0;
+  if (value.isArray()) return value.asArray().empty();
+  return false;
+}
+
+bool textStartsWith(std::string_view a, std::string_view b) { return a.starts_with(b); }
+
+std::string textArgument(Process& proc, const Value& value, int subCode,
+                         std::string_view operation) {
+  if (value.isText()) return value.asText();
+  ErrorRecord e = makeError(proc, {.genCode = kErrArg,
+                                   .subCode = subCode,
+                                   .operation = operation,
+                                   .args = Value::array({value})});
+  Value substitute = raiseErrorSubstitute(proc, e);
+  return substitute.isText() ? substitute.asText() : std::string();
+}
+
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace przelicz

@@ -1,0 +1,30 @@
+// Small text operations the library routines share: EMPTY, the prefix comparison, and the
+// argument checks that stand for the run-time errors of LEN, `=` and `+`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "value/value.h"
+
+namespace przelicz {
+
+class Process;
+
+// EMPTY(value): NIL, a text of nothing but spaces, tabs, CR and LF (or of no characters), a
+// numeric 0, false, an empty date and an empty array are empty.
+bool EMPTY(const Value& value);
+
+// `a = b` on texts with exact comparison off: true when `b` is empty or `a` begins with it.
+bool textStartsWith(std::string_view a, std::string_view b);
+
+// The text of `value` for an operation `operation` with subcode `subCode`; anything else
+// raises an argument error (BASE 1, substitute allowed) and the substitute's text is used,
+// or "" when the substitute is not a text.
+std::string textArgument(Process& proc, const Value& value, int subCode,
+                         std::string_view operation);
+
+// UPPER for the ASCII letters.
+std::string upperAscii(std::string_view text);
+
+}  // namespace przelicz
