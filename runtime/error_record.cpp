@@ -67,21 +67,21 @@ std::string_view genCodeDescription(int genCode) {
   return kDescriptions[genCode];
 }
 
-ErrorRecord makeError(Process& proc, const ErrorSpec& spec) {
+ErrorRecord makeError(Process& proc, const ErrorSpec& raised) {
   ErrorRecord e;
   e.severity = 2;
-  e.genCode = spec.genCode;
-  e.subCode = spec.subCode;
-  e.subsystem = spec.subsystem.empty() ? "BASE" : std::string(spec.subsystem);
-  e.description = spec.description.empty() ? std::string(genCodeDescription(spec.genCode))
-                                           : std::string(spec.description);
-  e.operation = spec.operation;
-  e.osCode = spec.osCode;
-  e.filename = spec.filename;
-  e.canRetry = spec.flags & kCanRetry;
-  e.canSubstitute = spec.flags & kCanSubstitute;
-  e.canDefault = spec.flags & kCanDefault;
-  e.args = spec.args;
+  e.genCode = raised.genCode;
+  e.subCode = raised.subCode;
+  e.subsystem = raised.subsystem.empty() ? "BASE" : std::string(raised.subsystem);
+  e.description = raised.description.empty() ? std::string(genCodeDescription(raised.genCode))
+                                           : std::string(raised.description);
+  e.operation = raised.operation;
+  e.osCode = raised.osCode;
+  e.filename = raised.filename;
+  e.canRetry = raised.flags & kCanRetry;
+  e.canSubstitute = raised.flags & kCanSubstitute;
+  e.canDefault = raised.flags & kCanDefault;
+  e.args = raised.args;
   e.procName = PROCNAME(proc);
   e.procLine = PROCLINE(proc);
   e.moduleName = MODULENAME(proc);

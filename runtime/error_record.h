@@ -96,7 +96,7 @@ struct ErrorSpec {
 // A record filled as raisers fill it: severity 2, the subsystem ("BASE" if none), the
 // description of the code unless one is given, the flags, and PROCNAME, PROCLINE and
 // MODULENAME of the routine running now.
-ErrorRecord makeError(Process& proc, const ErrorSpec& spec);
+ErrorRecord makeError(Process& proc, const ErrorSpec& raised);
 
 enum class ErrorAnswer { Retry, Default };
 

@@ -30,10 +30,10 @@ void appendSide(std::string& out, int colour, bool underline) {
 
 ColorTable::ColorTable() : entries_(std::begin(kDefaults), std::end(kDefaults)) {}
 
-void ColorTable::apply(std::string_view spec) {
+void ColorTable::apply(std::string_view colorText) {
   // The text ends at its first NUL byte, as the colour text of the settings does.
-  if (size_t nul = spec.find('\0'); nul != std::string_view::npos) spec = spec.substr(0, nul);
-  if (spec.empty()) {
+  if (size_t nul = colorText.find('\0'); nul != std::string_view::npos) colorText = colorText.substr(0, nul);
+  if (colorText.empty()) {
     for (int i = 0; i < 5; ++i) entries_[i] = kDefaults[i];
   }
 
@@ -70,21 +70,21 @@ void ColorTable::apply(std::string_view spec) {
 
   size_t i = 0;
   while (true) {
-    if (i < spec.size() && isDigit(spec[i])) {
+    if (i < colorText.size() && isDigit(colorText[i])) {
       int number = 0, digits = 0;
-      while (i < spec.size() && isDigit(spec[i]) && digits < 6) {
-        number = number * 10 + (spec[i] - '0');
+      while (i < colorText.size() && isDigit(colorText[i]) && digits < 6) {
+        number = number * 10 + (colorText[i] - '0');
         ++digits;
         ++i;
         ++count;
       }
       colour = number % 16;
     }
-    if (i >= spec.size()) {
+    if (i >= colorText.size()) {
       endPair();
       break;
     }
-    char c = spec[i++];
+    char c = colorText[i++];
     switch (c) {
       case 'B':
       case 'b':

@@ -25,7 +25,7 @@ class ColorTable {
   // pairs leave their entries as they were, a pair made only of unknown characters sets
   // its entry to black on black. The empty text restores the five defaults. The drawing
   // index goes back to the standard entry.
-  void apply(std::string_view spec);
+  void apply(std::string_view colorText);
 
   // The text form of all entries ("W+/R,N/W,N/N,N/N,N/W"); never longer than 63 bytes.
   std::string textForm() const;

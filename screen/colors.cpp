@@ -5,11 +5,11 @@
 
 namespace przelicz {
 
-std::string SETCOLOR(Process& proc, const Value& spec) {
+std::string SETCOLOR(Process& proc, const Value& colorText) {
   ScreenState& s = proc.screen();
   std::string before = s.colors.textForm();
   s.colorText = before.substr(0, 63);
-  if (spec.isText()) s.colors.apply(spec.asText());
+  if (colorText.isText()) s.colors.apply(colorText.asText());
   return before;
 }
 
@@ -27,10 +27,10 @@ int MAXCOL(Process& proc) {
 
 uint8_t drawingAttribute(Process& proc) { return proc.screen().colors.drawingAttribute(); }
 
-ColorOverride::ColorOverride(Process& proc, const Value& spec) : proc_(proc) {
-  if (!spec.isText()) return;
+ColorOverride::ColorOverride(Process& proc, const Value& colorText) : proc_(proc) {
+  if (!colorText.isText()) return;
   saved_ = proc.screen().colors.textForm();
-  proc.screen().colors.apply(spec.asText());
+  proc.screen().colors.apply(colorText.asText());
   active_ = true;
 }
 

@@ -12,7 +12,7 @@ class Process;
 // SETCOLOR([specification]): returns the text form of the whole colour table as it was
 // before the call (and writes it into the colour text of the settings); a text argument is
 // then applied as a colour specification. Any other argument only reads.
-std::string SETCOLOR(Process& proc, const Value& spec = Value());
+std::string SETCOLOR(Process& proc, const Value& colorText = Value());
 
 // ISCOLOR(): the console is a colour display; always true.
 bool ISCOLOR(Process& proc);
@@ -30,7 +30,7 @@ uint8_t drawingAttribute(Process& proc);
 // drawing index back to the standard colour). Other arguments change nothing.
 class ColorOverride {
  public:
-  ColorOverride(Process& proc, const Value& spec);
+  ColorOverride(Process& proc, const Value& colorText);
   ~ColorOverride();
   ColorOverride(const ColorOverride&) = delete;
   ColorOverride& operator=(const ColorOverride&) = delete;

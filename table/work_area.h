@@ -210,7 +210,7 @@ class WorkArea {
 
   // Fills SEVERITY and SUBSYSTEM (the driver name) and hands the record to the handler.
   ErrorAnswer reportError(ErrorRecord& record);
-  ErrorAnswer reportError(const ErrorSpec& spec);
+  ErrorAnswer reportError(const ErrorSpec& raised);
 
   // Writes every record that is changed but not yet in the file (the cached block and the
   // record buffer), raising "Write error" on failure.

@@ -75,8 +75,8 @@ ErrorAnswer WorkArea::reportError(ErrorRecord& record) {
   return raiseError(proc_, record);
 }
 
-ErrorAnswer WorkArea::reportError(const ErrorSpec& spec) {
-  ErrorRecord record = makeError(proc_, spec);
+ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
+  ErrorRecord record = makeError(proc_, raised);
   return reportError(record);
 }
 

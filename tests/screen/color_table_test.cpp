@@ -13,7 +13,7 @@ namespace {
 
 TEST(ColorTable, SpecificationsSetTheStandardEntry) {
   struct Case {
-    const char* spec;
+    const char* colorText;
     int32_t value;
     const char* form;  // text form of entry 0
   } cases[] = {
@@ -46,11 +46,11 @@ TEST(ColorTable, SpecificationsSetTheStandardEntry) {
   };
   for (const Case& c : cases) {
     ColorTable t;
-    t.apply(c.spec);
-    EXPECT_EQ(t.entries()[0], c.value) << c.spec;
-    EXPECT_EQ(t.textForm().substr(0, t.textForm().find(',')), c.form) << c.spec;
-    EXPECT_EQ(t.drawingAttribute(), c.value & 0xFF) << c.spec;
-    EXPECT_EQ(t.entries().size(), 5u) << c.spec;
+    t.apply(c.colorText);
+    EXPECT_EQ(t.entries()[0], c.value) << c.colorText;
+    EXPECT_EQ(t.textForm().substr(0, t.textForm().find(',')), c.form) << c.colorText;
+    EXPECT_EQ(t.drawingAttribute(), c.value & 0xFF) << c.colorText;
+    EXPECT_EQ(t.entries().size(), 5u) << c.colorText;
   }
 }
 
@@ -58,7 +58,7 @@ TEST(ColorTable, PairCountsDecideTheUnselectedEntryAndTheSize) {
   // Each case starts from a table whose entries differ from the defaults, so that the
   // entries a specification leaves alone show.
   struct Case {
-    const char* spec;
+    const char* colorText;
     const char* form;
   } cases[] = {
       {"W,W+", "W/N,W+/N,G/B,BG/R,W+/N"},            // 2 pairs: entry 4 copied from entry 1
@@ -74,8 +74,8 @@ TEST(ColorTable, PairCountsDecideTheUnselectedEntryAndTheSize) {
     ColorTable t;
     t.apply("B/G,R/W,G/B,BG/R,W/B");
     ASSERT_EQ(t.textForm(), "B/G,R/W,G/B,BG/R,W/B");
-    t.apply(c.spec);
-    EXPECT_EQ(t.textForm(), c.form) << c.spec;
+    t.apply(c.colorText);
+    EXPECT_EQ(t.textForm(), c.form) << c.colorText;
     EXPECT_EQ(t.index(), 0);
   }
 }
