@@ -2,41 +2,23 @@
 // with send-keys, the screen is read with capture-pane, and the terminal's mode is compared
 // before and after the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/tmux_session.h"
 
 namespace przelicz {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs a command and returns its standard output.
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test_support::eventually;
+using test_support::runShell;
+using test_support::shellQuote;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,57 +27,31 @@ std::string readFile(const fs::path& path) {
   return s.str();
 }
 
-// Polls `condition` until it holds or 30 seconds pass: a loaded machine may be slow, but
-// never that slow.
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
-// The probe in a tmux server of its own. The pane runs a shell that notes the terminal mode,
-// runs the probe, notes its exit status and the mode again, and stays open.
-class ProbeInTmux {
+// Where the probe's shell keeps its notes; made before the session starts, removed after it.
+class ProbeFolder {
  public:
-  explicit ProbeInTmux(const std::string& mode) {
+  ProbeFolder() {
     static int counter = 0;
     dir_ = fs::temp_directory_path() /
            ("przelicz-console-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     fs::create_directories(dir_);
-    socket_ = "przelicz-test-" + std::to_string(getpid()) + "-" + std::to_string(counter);
-    const std::string d = dir_.string();
-    const std::string script = "stty -g > " + shellQuote(d + "/before") + "; " +
-                               shellQuote(PRZELICZ_BUILD_DIR "/screen_probe") + " " + mode + " " +
-                               shellQuote(d + "/log") + "; echo $? > " + shellQuote(d + "/status") +
-                               "; stty -g > " + shellQuote(d + "/after") + "; exec sleep 600";
-    tmux("new-session -d -x 80 -y 25 " + shellQuote("sh -c " + shellQuote(script)));
   }
-  ~ProbeInTmux() {
-    tmux("kill-server");
+  ~ProbeFolder() {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
 
-  std::string tmux(const std::string& args) const {
-    return capture("env -u TMUX tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>&1");
-  }
-  std::vector<std::string> screen(bool colours = false) const {
-    std::string text = tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t 0");
-    std::vector<std::string> rows;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) rows.push_back(line);
-    rows.resize(25);
-    return rows;
-  }
-  std::string pane(const std::string& format) const {
-    std::string v = tmux("display -p -t 0 " + shellQuote(format));
-    while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
-    return v;
-  }
-  void keys(const std::string& args) const { tmux("send-keys -t 0 " + args); }
+ protected:
+  fs::path dir_;
+};
+
+// The probe in a tmux server of its own. The pane runs a shell that notes the terminal mode,
+// runs the probe, notes its exit status and the mode again, and stays open.
+class ProbeInTmux : private ProbeFolder, public test_support::TmuxSession {
+ public:
+  explicit ProbeInTmux(const std::string& mode)
+      : TmuxSession("console", script(dir_.string(), mode)) {}
+
   std::vector<std::string> log() const {
     std::vector<std::string> lines;
     std::stringstream s(readFile(dir_ / "log"));
@@ -118,14 +74,18 @@ class ProbeInTmux {
   }
 
  private:
-  fs::path dir_;
-  std::string socket_;
+  static std::string script(const std::string& d, const std::string& mode) {
+    return "stty -g > " + shellQuote(d + "/before") + "; " +
+           shellQuote(PRZELICZ_BUILD_DIR "/screen_probe") + " " + mode + " " +
+           shellQuote(d + "/log") + "; echo $? > " + shellQuote(d + "/status") + "; stty -g > " +
+           shellQuote(d + "/after") + "; exec sleep 600";
+  }
 };
 
 class ConsoleTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (capture("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (!test_support::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 
@@ -199,7 +159,7 @@ TEST_F(ConsoleTerminal, TerminationSignalEndsTheRunInOrder) {
   ASSERT_TRUE(eventually([&] { return t.logHas(1); }));
   std::string pid;
   ASSERT_TRUE(eventually([&] { return !(pid = t.probePid()).empty(); }));
-  capture("kill -TERM " + pid);
+  runShell("kill -TERM " + pid);
   ASSERT_TRUE(eventually([&] { return t.finished(); }));
   EXPECT_EQ(t.status(), "143");
   EXPECT_EQ(t.modeAfter(), t.modeBefore());

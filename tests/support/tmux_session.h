@@ -1,0 +1,49 @@
+// A program of ours in a real terminal: a tmux server of its own (80 x 25) whose one pane
+// runs a shell script; keys go in with send-keys and the screen comes out with capture-pane.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace przelicz::test_support {
+
+// `s` in single quotes for sh.
+std::string shellQuote(const std::string& s);
+
+// Runs a shell command and returns its standard output.
+std::string runShell(const std::string& command);
+
+// Polls `condition` every 50 ms until it holds or `seconds` pass: a loaded machine may be
+// slow, but never that slow.
+bool eventually(const std::function<bool()>& condition, int seconds = 30);
+
+bool tmuxInstalled();
+
+class TmuxSession {
+ public:
+  // Starts `script` (sh syntax) in a new server named after `tag`, the process and a counter.
+  explicit TmuxSession(const std::string& tag, const std::string& script);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Any tmux command on this server; its output.
+  std::string tmux(const std::string& args) const;
+  // The 25 rows of the pane as UTF-8 text; with colours, with the SGR sequences of each cell.
+  std::vector<std::string> screen(bool colours = false) const;
+  // A pane format such as "#{cursor_flag}", expanded.
+  std::string pane(const std::string& format) const;
+  // send-keys arguments, e.g. "Enter" or "-l t".
+  void keys(const std::string& args) const;
+
+ private:
+  std::string socket_;
+};
+
+// The number of terminal cells of a UTF-8 row (every character one cell).
+size_t cellCount(const std::string& utf8);
+// The UTF-8 bytes of cells [from, from + count) of a row.
+std::string cells(const std::string& utf8, size_t from, size_t count);
+
+}  // namespace przelicz::test_support
