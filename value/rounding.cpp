@@ -5,6 +5,7 @@
 #include "runtime/process.h"
 #include "value/argument_error.h"
 #include "value/arithmetic.h"
+#include "value/decimal_rounding.h"
 #include "value/extended.h"
 
 namespace przelicz {
@@ -32,6 +33,59 @@ Value putNumber(Process& proc, double v, int width, int decimals) {
   return Value::floating(v, w, 0);  // beyond 64 bits, infinite or NaN
 }
 
+double roundDecimalStepwise(double x, int32_t n) {
+  const double p = ext::powerOfTen(std::llabs(static_cast<long long>(n)));
+  // x * p * 10 (or x / p * 10) is one chain in extended precision, rounded once.
+  double t = n >= 0 ? static_cast<double>(static_cast<ext::Extended>(x) * p * 10)
+                    : static_cast<double>(static_cast<ext::Extended>(x) / p * 10);
+  // More places than the double resolves: it rounds to itself (the chain would give
+  // infinity or NaN).
+  if (!std::isfinite(t)) return x;
+  t = x > 0 ? ext::add(t, 5.0) : ext::sub(t, 5.0);
+  t = ext::div(t, 10.0);
+  // A decimal half that the binary value fell a few ulps short of still rounds up.
+  t = ext::mul(t, ext::kOnePlusUlp);
+  const double i = std::trunc(t) + 0.0;  // an integer has no negative zero
+  if (i == 0.0) return 0.0;
+  return n >= 0 ? ext::div(i, p) : ext::mul(i, p);
+}
+
+// For 0 <= n <= 3 and 2^-8 <= |x * 10^(n+1)| < 2^52 every step but the nudge can be done in
+// double precision with the same result, and the nudge can mostly be skipped:
+// - x * 10^n * 10 is exact in the extended format (53 bits times 5^(n+1) < 2^10 fits in 64),
+//   so the rule rounds once, as the double product x * 10^(n+1) does.
+// - t +- 5 is exact in the extended format in that range (at most 56 - e bits for
+//   t >= 2^e, e >= -8), so again one rounding, as in double.
+// - t / 10 and i / 10^n are rounded twice by the rule (to 64 bits, then to 53). That differs
+//   from one rounding only when the exact quotient lies within half an extended ulp of a
+//   point halfway between two doubles, which needs bits 55 to 64 of its significand to be
+//   all equal. Those bits lie in the fraction r / 5^k (k <= 3) after an integer part of at
+//   most 51 bits, and the binary expansion of such a fraction never repeats a bit more than
+//   6 times in a row (2 for 1/5, 4 for 1/25, 6 for 1/125).
+// - The nudge moves t up by at most two ulps, so it changes the integer part only when t
+//   is that close below the next integer: then it is done as the rule does it.
+double roundDecimal(double x, int32_t n) {
+  static constexpr double kScaled[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+  if (n < 0 || n > 3) return roundDecimalStepwise(x, n);
+  const double t = x * kScaled[n + 1];
+  const double a = std::fabs(t);
+  if (!(a >= 0x1p-8 && a < 0x1p52)) return roundDecimalStepwise(x, n);
+
+  const double shifted = (t > 0 ? a + 5.0 : -(a + 5.0)) / 10.0;
+  const double magnitude = std::fabs(shifted);
+  double whole = 0.0;
+  if (magnitude >= 0.5) {
+    // Below 2^52 the integer part, the next integer and their distance from t are exact.
+    whole = static_cast<double>(static_cast<int64_t>(magnitude));
+    if ((whole + 1.0) - magnitude <= magnitude * 0x1p-50) {
+      whole = std::trunc(std::fabs(ext::mul(shifted, ext::kOnePlusUlp)));
+    }
+  }
+  if (whole == 0.0) return 0.0;
+  const double q = whole / kScaled[n];
+  return t > 0 ? q : -q;
+}
+
 Value ROUND(Process& proc, const Value& number, const Value& places) {
   if (!number.isNumeric() || !places.isNumeric()) {
     return raiseArgumentError(proc, 1094, "ROUND", {number, places});
@@ -43,27 +97,7 @@ Value ROUND(Process& proc, const Value& number, const Value& places) {
   if (number.isIntegerKind() && n == 0) return number;
 
   const double x = number.asDouble();
-  double rounded = 0.0;
-  if (x != 0.0 && std::isfinite(x)) {
-    const double p = ext::powerOfTen(std::llabs(static_cast<long long>(n)));
-    // x * p * 10 (or x / p * 10) is one chain in extended precision, rounded once.
-    double t = n >= 0 ? static_cast<double>(static_cast<ext::Extended>(x) * p * 10)
-                      : static_cast<double>(static_cast<ext::Extended>(x) / p * 10);
-    if (!std::isfinite(t)) {
-      // More places than the double resolves: it rounds to itself (the chain would give
-      // infinity or NaN).
-      rounded = x;
-    } else {
-      t = x > 0 ? ext::add(t, 5.0) : ext::sub(t, 5.0);
-      t = ext::div(t, 10.0);
-      // A decimal half that the binary value fell a few ulps short of still rounds up.
-      t = ext::mul(t, ext::kOnePlusUlp);
-      const double i = std::trunc(t) + 0.0;  // an integer has no negative zero
-      if (i != 0.0) rounded = n >= 0 ? ext::div(i, p) : ext::mul(i, p);
-    }
-  } else {
-    rounded = x + 0.0;
-  }
+  const double rounded = x != 0.0 && std::isfinite(x) ? roundDecimal(x, n) : x + 0.0;
   return putNumber(proc, rounded, 0, n > 0 ? n : 0);
 }
 

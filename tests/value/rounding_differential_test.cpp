@@ -1,0 +1,80 @@
+// ROUND's short road against the rule's chain of extended-precision steps: the same double,
+// bit for bit, for values of every shape and for the prices of both passes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "value/decimal_rounding.h"
+#include "value/extended.h"
+#include "value_source.h"
+
+namespace przelicz {
+namespace {
+
+std::string shown(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", x);
+  return text;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
+  ValueSource source(0x12ad);
+  const int count = 4000000 / kScale;
+  for (int i = 0; i < count; ++i) {
+    // Mostly the places the short road takes (0 to 3), some that it leaves to the chain.
+    const int32_t n = static_cast<int32_t>(source() % 9) - 2;
+    // Halves at the rounded place and a few ulps around them, where the nudge decides.
+    const double x = source.next(n < 0 ? 0 : n + 1);
+    if (x == 0.0 || !std::isfinite(x)) continue;
+    const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
+    if (!sameBits(fast, stepwise)) {
+      FAIL() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast)
+             << ", chain " << shown(stepwise);
+    }
+  }
+}
+
+// The products that the two passes round: 1.1 x every price up to 20 000.00, and prices
+// up to 5 000.00 with the rates of the office, each at the thresholds of the short road.
+TEST(RoundingDifferentialTest, PricesOfBothPassesAndTheShortRoadsBounds) {
+  int failures = 0;
+  auto check = [&](double x, int32_t n) {
+    const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
+    if (!sameBits(fast, stepwise) && ++failures <= 10) {
+      ADD_FAILURE() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast)
+                    << ", chain " << shown(stepwise);
+    }
+  };
+  for (int64_t cents = 1; cents <= 2000000 / kScale; ++cents) {
+    const double price = ext::div(static_cast<double>(cents), 100.0);
+    check(ext::mul(1.1, price), 2);
+    check(-ext::mul(1.1, price), 2);
+  }
+  const double rates[] = {0, 3, 5, 7, 8, 22, 23};
+  for (int64_t cents = 1; cents <= 500000 / kScale; ++cents) {
+    const double price = ext::div(static_cast<double>(cents), 100.0);
+    for (double rate : rates) check(ext::mul(price, ext::add(ext::div(rate, 100.0), 1.0)), 2);
+  }
+  // Around the bounds |x * 10^(n+1)| = 2^-8 and 2^52 and the halves just below them.
+  for (int32_t n = 0; n <= 3; ++n) {
+    const double scale = ext::powerOfTen(n + 1);
+    for (double bound : {0x1p-8, 0x1p52, 0x1p-8 * 3, 0x1p52 - 5}) {
+      double x = bound / scale;
+      for (int step = 0; step < 64; ++step) x = std::nextafter(x, 0.0);
+      for (int step = 0; step < 128; ++step, x = std::nextafter(x, HUGE_VAL)) {
+        check(x, n);
+        check(-x, n);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace przelicz
