@@ -7,7 +7,7 @@ namespace przelicz {
 
 namespace {
 
-constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kBlockBytes = 256 * 1024;
 // Page and folio boundaries are all multiples of this.
 constexpr uint64_t kPageBytes = 4096;
 
@@ -26,6 +26,19 @@ uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t length) {
   return i;
 }
 
+// One past the last byte where `a` and `b` differ; they differ at `from`.
+uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t length) {
+  uint32_t end = length;
+  for (; end >= from + 8; end -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + end - 8, 8);
+    std::memcpy(&y, b + end - 8, 8);
+    if (x != y) break;
+  }
+  while (a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
 }  // namespace
 
 void RecordStore::attach(File* file, uint64_t headerLength, uint32_t recordLength, bool exclusive) {
@@ -38,8 +51,7 @@ void RecordStore::attach(File* file, uint64_t headerLength, uint32_t recordLengt
   if (exclusive_) {
     size_t records = std::max<size_t>(1, kBlockBytes / recordLength_);
     cache_.assign(records * recordLength_, 0);
-    original_.assign(records * recordLength_, 0);
-    dirty_.assign(records, 0);
+    changed_.assign(records, {});
   }
 }
 
@@ -48,8 +60,7 @@ void RecordStore::detach() {
   first_ = count_ = 0;
   pending_ = false;
   cache_.clear();
-  original_.clear();
-  dirty_.clear();
+  changed_.clear();
 }
 
 void RecordStore::dropCache() {
@@ -65,7 +76,7 @@ IoResult RecordStore::read(uint32_t n, uint32_t recordCount, uint8_t* out) {
   // jumped without leaving it): one read of the record.
   if (!exclusive_ || pending_) return file_->readAt(offsetOf(n), out, recordLength_);
 
-  size_t capacity = dirty_.size();
+  size_t capacity = changed_.size();
   size_t wanted = recordCount >= n ? std::min<size_t>(capacity, size_t{recordCount} - n + 1) : 1;
   IoResult got = file_->readAt(offsetOf(n), cache_.data(), wanted * recordLength_);
   size_t whole = got.bytes / recordLength_;
@@ -76,17 +87,24 @@ IoResult RecordStore::read(uint32_t n, uint32_t recordCount, uint8_t* out) {
   }
   first_ = n;
   count_ = static_cast<uint32_t>(whole);
-  std::memcpy(original_.data(), cache_.data(), whole * recordLength_);
-  std::fill(dirty_.begin(), dirty_.begin() + whole, 0);
   std::memcpy(out, cache_.data(), recordLength_);
   return {kOsOk, recordLength_};
 }
 
 IoResult RecordStore::write(uint32_t n, const uint8_t* in) {
   if (covers(n)) {
-    size_t index = n - first_;
-    std::memcpy(cache_.data() + index * recordLength_, in, recordLength_);
-    dirty_[index] = 1;
+    const size_t index = n - first_;
+    uint8_t* record = cache_.data() + index * recordLength_;
+    const uint32_t lo = firstDifference(in, record, recordLength_);
+    if (lo == recordLength_) return {kOsOk, recordLength_};  // stored unchanged
+    const uint32_t hi = endOfDifference(in, record, lo, recordLength_);
+    std::memcpy(record + lo, in + lo, hi - lo);
+    ChangedBytes& c = changed_[index];
+    if (c.lo == c.hi) {
+      c = {lo, hi};
+    } else {
+      c = {std::min(c.lo, lo), std::max(c.hi, hi)};
+    }
     pending_ = true;
     return {kOsOk, recordLength_};
   }
@@ -102,45 +120,30 @@ int RecordStore::writePiece(uint64_t start, uint64_t end) {
 
 int RecordStore::flush() {
   if (!pending_) return kOsOk;
-  uint64_t blockStart = offsetOf(first_);
+  const uint64_t blockStart = offsetOf(first_);
   bool havePiece = false;
   uint64_t pieceStart = 0, pieceEnd = 0;
   for (uint32_t i = 0; i < count_; ++i) {
-    if (!dirty_[i]) continue;
-    const uint8_t* now = cache_.data() + size_t{i} * recordLength_;
-    const uint8_t* was = original_.data() + size_t{i} * recordLength_;
-    uint32_t a = firstDifference(now, was, recordLength_);
-    if (a == recordLength_) continue;  // stored unchanged: nothing to write
-    uint32_t b = recordLength_ - 1;
-    while (now[b] == was[b]) --b;
-    uint64_t spanStart = blockStart + uint64_t{i} * recordLength_ + a;
-    uint64_t spanEnd = blockStart + uint64_t{i} * recordLength_ + b + 1;
-
-    if (pageOf(spanStart) != pageOf(spanEnd - 1)) {
-      // The one case a kill could tear: keep its write as short as it can be, and keep the
-      // boundary it crosses out of every other write.
-      if (havePiece) {
-        if (int e = writePiece(pieceStart, pieceEnd)) return e;
-        havePiece = false;
-      }
-      if (int e = writePiece(spanStart, spanEnd)) return e;
-      continue;
+    const ChangedBytes c = changed_[i];
+    if (c.lo == c.hi) continue;
+    const uint64_t recordStart = blockStart + uint64_t{i} * recordLength_;
+    const uint64_t spanStart = recordStart + c.lo, spanEnd = recordStart + c.hi;
+    if (havePiece && pageOf(spanStart) != pageOf(spanEnd - 1)) {
+      // A record that a cut could tear begins a write of its own (see the header).
+      if (int e = writePiece(pieceStart, pieceEnd)) return e;
+      havePiece = false;
     }
-    if (havePiece) {
-      // The bytes between are the file's own (unchanged records or unchanged parts), and no
-      // page boundary in between has changed bytes of one record on both sides.
-      pieceEnd = spanEnd;
-      continue;
+    if (!havePiece) {
+      havePiece = true;
+      pieceStart = spanStart;
     }
-    havePiece = true;
-    pieceStart = spanStart;
+    // The bytes between are the file's own (unchanged records or unchanged parts).
     pieceEnd = spanEnd;
   }
   if (havePiece) {
     if (int e = writePiece(pieceStart, pieceEnd)) return e;
   }
-  std::memcpy(original_.data(), cache_.data(), size_t{count_} * recordLength_);
-  std::fill(dirty_.begin(), dirty_.begin() + count_, 0);
+  std::fill(changed_.begin(), changed_.begin() + count_, ChangedBytes{});
   pending_ = false;
   return kOsOk;
 }

@@ -6,21 +6,27 @@
 //
 // A table opened exclusively can be seen by no other process while we hold it, so reading
 // and writing it one system call per record would only cost time: its records are read in
-// blocks of about 64 KiB, and changed records are written back when the cursor leaves the
+// blocks of about 256 KiB, and changed records are written back when the cursor leaves the
 // block (and at commit, close and in an emergency). The bytes that reach the file are the
 // same either way; only the number of system calls differs.
 //
 // Writing back a block must not tear a record if the process is killed. Linux may end a
 // write early at a page boundary when the process gets SIGKILL (the page cache copies a
-// write page by page and looks for a fatal signal between pages), and the kill leaves what
-// had been copied. A cut at a boundary tears only the record that straddles it, and only
-// when that record has changed bytes on both sides of it. So only the bytes that differ
-// from the file are written, as few writes as possible, but a record whose changed bytes
-// straddle a 4 KiB boundary (page and folio boundaries are multiples of it) gets a write of
-// its own of those few bytes, and no other write contains that boundary. Such a record
-// still has a window of a few hundred nanoseconds in which a kill would tear it; one write
-// per record (the shared path) has the same window. (This relies on the cache being
-// resident: a write also stops early where its source memory would have to be paged in.)
+// write page by page and looks for a fatal signal before each page), and the kill leaves
+// what had been copied. A cut at a boundary tears only the record that straddles it, and
+// only when that record has changed bytes on both sides of it. So only the changed bytes of
+// each record are written (with the unchanged bytes between them, to keep writes few), and
+// a record whose changed bytes straddle a 4 KiB boundary (page and folio boundaries are
+// multiples of it) always begins a write at its first changed byte: that write's first
+// piece is then the few bytes up to the boundary, and no other write contains a boundary
+// with changed bytes of one record on both sides. Such a record still has a window of a few
+// hundred nanoseconds (copying those few bytes) in which a kill would tear it; one write per
+// record (the shared path) has the same window. (This relies on the cache being resident: a
+// write also stops early where its source memory would have to be paged in.)
+//
+// System calls, not bytes, are what the block cache saves (each costs microseconds on a
+// virtual machine), so a block is 256 KiB and a changed record costs no call of its own
+// unless it straddles a boundary that way.
 #pragma once
 
 #include <cstdint>
@@ -68,12 +74,14 @@ class RecordStore {
   bool exclusive_ = false;
 
   // The cached block: records first_ to first_ + count_ - 1, as they are meant to be in
-  // the file (cache_) and as they were read (original_).
+  // the file, and for each the bytes [lo, hi) that may differ from the file (lo == hi: none).
+  struct ChangedBytes {
+    uint32_t lo = 0, hi = 0;
+  };
   uint32_t first_ = 0;
   uint32_t count_ = 0;
   std::vector<uint8_t> cache_;
-  std::vector<uint8_t> original_;
-  std::vector<uint8_t> dirty_;
+  std::vector<ChangedBytes> changed_;
   bool pending_ = false;
 };
 

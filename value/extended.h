@@ -29,6 +29,19 @@ inline double sub(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) - static_cast<Extended>(b));
 }
 
+// d / 10^k for 0 <= k <= 3 and an integer-valued or any other finite d whose quotient is a
+// normal double: the same double as div(d, 10^k), in one double-precision division. The
+// rule rounds twice (to 64 bits, then to 53), which differs from rounding once only when the
+// exact quotient lies within half an extended ulp of a point halfway between two doubles:
+// bits 55 to 64 of its significand would all be equal. With d = M * 2^e (M < 2^53) those bits
+// lie in the fraction r / 5^k after an integer part M / 5^k of at most 51 bits, and the
+// binary expansion of such a fraction never repeats a bit more than 6 times in a row (2 for
+// 1/5, 4 for 1/25, 6 for 1/125).
+inline double divideByPowerOfTen(double d, int k) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3};
+  return d / kPowers[k];
+}
+
 // The double 1 + 2^-52, the nudge that ROUND and INT apply before truncating.
 inline constexpr double kOnePlusUlp = 1.0000000000000002;
 

@@ -107,7 +107,9 @@ ParsedNumber parseNumber(const char* text, size_t length) {
       const int64_t a = static_cast<int64_t>(accumulator);
       d = static_cast<double>(negative ? -a : a);
     }
-    if (k > 0) {
+    if (k > 0 && k <= 3 && std::isfinite(d)) {
+      d = ext::divideByPowerOfTen(d, static_cast<int>(k));
+    } else if (k > 0) {
       const double divisor = ext::powerOfTen(k);
       if (std::isinf(d) || std::isinf(divisor)) {
         d = readLongDigitRun(text + numberStart, text + numberEnd);

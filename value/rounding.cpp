@@ -56,12 +56,8 @@ double roundDecimalStepwise(double x, int32_t n) {
 //   so the rule rounds once, as the double product x * 10^(n+1) does.
 // - t +- 5 is exact in the extended format in that range (at most 56 - e bits for
 //   t >= 2^e, e >= -8), so again one rounding, as in double.
-// - t / 10 and i / 10^n are rounded twice by the rule (to 64 bits, then to 53). That differs
-//   from one rounding only when the exact quotient lies within half an extended ulp of a
-//   point halfway between two doubles, which needs bits 55 to 64 of its significand to be
-//   all equal. Those bits lie in the fraction r / 5^k (k <= 3) after an integer part of at
-//   most 51 bits, and the binary expansion of such a fraction never repeats a bit more than
-//   6 times in a row (2 for 1/5, 4 for 1/25, 6 for 1/125).
+// - t / 10 and i / 10^n are rounded twice by the rule (to 64 bits, then to 53), which gives
+//   the same double as one rounding for these divisors (ext::divideByPowerOfTen says why).
 // - The nudge moves t up by at most two ulps, so it changes the integer part only when t
 //   is that close below the next integer: then it is done as the rule does it.
 double roundDecimal(double x, int32_t n) {
@@ -71,7 +67,7 @@ double roundDecimal(double x, int32_t n) {
   const double a = std::fabs(t);
   if (!(a >= 0x1p-8 && a < 0x1p52)) return roundDecimalStepwise(x, n);
 
-  const double shifted = (t > 0 ? a + 5.0 : -(a + 5.0)) / 10.0;
+  const double shifted = ext::divideByPowerOfTen(t > 0 ? a + 5.0 : -(a + 5.0), 1);
   const double magnitude = std::fabs(shifted);
   double whole = 0.0;
   if (magnitude >= 0.5) {
@@ -82,7 +78,7 @@ double roundDecimal(double x, int32_t n) {
     }
   }
   if (whole == 0.0) return 0.0;
-  const double q = whole / kScaled[n];
+  const double q = ext::divideByPowerOfTen(whole, n);
   return t > 0 ? q : -q;
 }
 

@@ -41,6 +41,22 @@ TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
   }
 }
 
+// Reading a field's text and ROUND both divide by 10, 100 or 1000 in one double division
+// where the rule divides in extended precision and rounds twice.
+TEST(RoundingDifferentialTest, DivisionBySmallPowersOfTenIsTheExtendedDivision) {
+  ValueSource source(0xd1);
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 4000000 / kScale; ++i) {
+    // Whole numbers as the text reader accumulates them, and doubles of every shape.
+    const double d = i % 2 ? static_cast<double>(random() >> (random() % 64))
+                           : source.next(static_cast<int>(random() % 4));
+    if (!std::isfinite(d) || (d != 0.0 && std::fabs(d) < 0x1p-1000)) continue;
+    const int k = static_cast<int>(random() % 4);
+    const double fast = ext::divideByPowerOfTen(d, k), extended = ext::div(d, ext::powerOfTen(k));
+    if (!sameBits(fast, extended)) FAIL() << shown(d) << " / 10^" << k;
+  }
+}
+
 // The products that the two passes round: 1.1 x every price up to 20 000.00, and prices
 // up to 5 000.00 with the rates of the office, each at the thresholds of the short road.
 TEST(RoundingDifferentialTest, PricesOfBothPassesAndTheShortRoadsBounds) {
