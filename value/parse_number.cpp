@@ -51,6 +51,24 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   bool overflowed = false;
   bool point = false;
 
+  // Up to 18 digits cannot overflow the accumulator, and field texts seldom have more: they
+  // are read by two plain loops, the integer part and the decimals; the checked loop below
+  // goes on from wherever these stop.
+  int digits = 0;
+  for (unsigned digit; i < length && (digit = s[i] - '0') <= 9u && digits < 18; ++i, ++digits) {
+    accumulator = accumulator * 10 + digit;
+    ++w;
+  }
+  if (digits < 18 && i < length && s[i] == '.') {
+    point = true;
+    for (++i; i < length && digits < 18; ++i, ++digits) {
+      const unsigned digit = s[i] - '0';
+      if (digit > 9) break;
+      accumulator = accumulator * 10 + digit;
+      ++k;
+    }
+  }
+
   for (; i < length; ++i) {
     const unsigned c = s[i];
     if (c - '0' <= 9) {
