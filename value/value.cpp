@@ -5,34 +5,6 @@
 
 namespace przelicz {
 
-uint16_t widthByMagnitude(int32_t v) { return v <= -1000000000 ? 20 : 10; }
-
-uint16_t widthByMagnitudeLong(int64_t v) {
-  return (v <= -1000000000LL || v >= 10000000000LL) ? 20 : 10;
-}
-
-uint16_t widthByMagnitude(double v) {
-  if (std::isnan(v)) return 20;
-  // -999 999 999 itself already counts as wide; the asymmetry is deliberate.
-  return (v >= 10000000000.0 || v <= -999999999.0) ? 20 : 10;
-}
-
-Value Value::integer(int32_t v, uint16_t width) {
-  return Value(Kind::Integer, int64_t{v}, width ? width : widthByMagnitude(v), 0);
-}
-
-Value Value::longInteger(int64_t v, uint16_t width) {
-  return Value(Kind::Long, v, width ? width : widthByMagnitudeLong(v), 0);
-}
-
-Value Value::floating(double v, uint16_t width, uint16_t decimals) {
-  return Value(Kind::Double, v, width ? width : widthByMagnitude(v), decimals);
-}
-
-Value Value::floating(double v, uint16_t decimals) {
-  return Value(Kind::Double, v, widthByMagnitude(v), decimals);
-}
-
 Value Value::logical(bool b) { return Value(Kind::Logical, b); }
 
 Value Value::date(int32_t dayNumber) { return Value(Kind::Date, int64_t{dayNumber}); }
@@ -64,19 +36,6 @@ int64_t Value::asInt64() const {
     }
     default:
       return 0;
-  }
-}
-
-double Value::asDouble() const {
-  switch (kind_) {
-    case Kind::Integer:
-    case Kind::Long:
-    case Kind::Date:
-      return static_cast<double>(std::get<int64_t>(payload_));
-    case Kind::Double:
-      return std::get<double>(payload_);
-    default:
-      return 0.0;
   }
 }
 

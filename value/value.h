@@ -40,6 +40,8 @@ class Value {
  public:
   Value() = default;
 
+  // Numbers are made and read once or more per record of a table pass, so these are inline
+  // and build their payload in place.
   static Value integer(int32_t v, uint16_t width = 0);  // width 0: by magnitude
   static Value longInteger(int64_t v, uint16_t width = 0);
   static Value floating(double v, uint16_t width, uint16_t decimals);
@@ -66,7 +68,11 @@ class Value {
 
   // Numbers. asInt64 of a double truncates toward zero (saturating outside the range).
   int64_t asInt64() const;
-  double asDouble() const;
+  double asDouble() const {
+    if (kind_ == Kind::Double) return *std::get_if<double>(&payload_);
+    if (const int64_t* i = std::get_if<int64_t>(&payload_)) return static_cast<double>(*i);
+    return 0.0;
+  }
   uint16_t width() const { return width_; }
   uint16_t decimals() const { return decimals_; }
   void setWidth(uint16_t w) { width_ = w; }
@@ -95,6 +101,9 @@ class Value {
                                std::shared_ptr<ErrorRecord>>;
   Value(Kind k, Payload p, uint16_t width = 0, uint16_t decimals = 0)
       : kind_(k), width_(width), decimals_(decimals), payload_(std::move(p)) {}
+  template <class T>
+  Value(Kind k, std::in_place_type_t<T> type, T v, uint16_t width, uint16_t decimals)
+      : kind_(k), width_(width), decimals_(decimals), payload_(type, v) {}
 
   Kind kind_ = Kind::Nil;
   uint16_t width_ = 0;
@@ -103,8 +112,30 @@ class Value {
 };
 
 // The width by magnitude of each numeric kind, used wherever a width is not given.
-uint16_t widthByMagnitude(int32_t v);
-uint16_t widthByMagnitudeLong(int64_t v);
-uint16_t widthByMagnitude(double v);
+inline uint16_t widthByMagnitude(int32_t v) { return v <= -1000000000 ? 20 : 10; }
+inline uint16_t widthByMagnitudeLong(int64_t v) {
+  return (v <= -1000000000LL || v >= 10000000000LL) ? 20 : 10;
+}
+inline uint16_t widthByMagnitude(double v) {
+  if (v != v) return 20;  // NaN
+  // -999 999 999 itself already counts as wide; the asymmetry is deliberate.
+  return (v >= 10000000000.0 || v <= -999999999.0) ? 20 : 10;
+}
+
+inline Value Value::integer(int32_t v, uint16_t width) {
+  return Value(Kind::Integer, std::in_place_type<int64_t>, int64_t{v},
+               width ? width : widthByMagnitude(v), 0);
+}
+inline Value Value::longInteger(int64_t v, uint16_t width) {
+  return Value(Kind::Long, std::in_place_type<int64_t>, v, width ? width : widthByMagnitudeLong(v),
+               0);
+}
+inline Value Value::floating(double v, uint16_t width, uint16_t decimals) {
+  return Value(Kind::Double, std::in_place_type<double>, v, width ? width : widthByMagnitude(v),
+               decimals);
+}
+inline Value Value::floating(double v, uint16_t decimals) {
+  return Value(Kind::Double, std::in_place_type<double>, v, widthByMagnitude(v), decimals);
+}
 
 }  // namespace przelicz

@@ -236,7 +236,9 @@ TEST_F(RunTest, NetUseWaitCountsAttemptsAndNoticeRules) {
                      .asLogical());
     EXPECT_GE(now() - start, c.waited);
     EXPECT_LT(now() - start, c.waited + 100);
-    if (c.waited > 0) EXPECT_EQ(noticeSeen, c.notice);
+    if (c.waited > 0) {
+      EXPECT_EQ(noticeSeen, c.notice);
+    }
     EXPECT_EQ(row(15, 30, 30).text, " ");
   }
   // Without limit: tries until the holder lets go.

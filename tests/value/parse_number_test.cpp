@@ -51,7 +51,9 @@ TEST(ParseNumberTest, KindValueDecimalsAndWidth) {
     ParsedNumber p = parse(c.text);
     EXPECT_EQ(p.isDouble, c.isDouble) << '"' << c.text << '"';
     EXPECT_EQ(p.real, c.value) << '"' << c.text << '"';
-    if (!c.isDouble) EXPECT_EQ(static_cast<double>(p.integer), c.value) << '"' << c.text << '"';
+    if (!c.isDouble) {
+      EXPECT_EQ(static_cast<double>(p.integer), c.value) << '"' << c.text << '"';
+    }
     EXPECT_EQ(p.decimals, c.decimals) << '"' << c.text << '"';
     EXPECT_EQ(p.width, c.width) << '"' << c.text << '"';
   }

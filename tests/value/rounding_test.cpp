@@ -45,7 +45,9 @@ TEST_F(RoundingTest, RoundCases) {
   for (const Case& c : cases) {
     Value r = ROUND(proc, c.x, c.places);
     expectNumber(r, c.kind, c.value, c.width, c.decimals);
-    if (r.asDouble() == 0) EXPECT_FALSE(std::signbit(r.asDouble())) << "no negative zero";
+    if (r.asDouble() == 0) {
+      EXPECT_FALSE(std::signbit(r.asDouble())) << "no negative zero";
+    }
   }
   EXPECT_TRUE(raised.empty());
 }
@@ -86,7 +88,9 @@ TEST_F(RoundingTest, IntCases) {
   for (const Case& c : cases) {
     Value r = INT(proc, c.x);
     expectNumber(r, c.kind, c.value, c.width, 0);
-    if (r.asDouble() == 0) EXPECT_FALSE(std::signbit(r.asDouble()));
+    if (r.asDouble() == 0) {
+      EXPECT_FALSE(std::signbit(r.asDouble()));
+    }
   }
 }
 
