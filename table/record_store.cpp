@@ -67,11 +67,7 @@ void RecordStore::dropCache() {
   if (!pending_) first_ = count_ = 0;
 }
 
-IoResult RecordStore::read(uint32_t n, uint32_t recordCount, uint8_t* out) {
-  if (covers(n)) {
-    std::memcpy(out, cache_.data() + size_t{n - first_} * recordLength_, recordLength_);
-    return {kOsOk, recordLength_};
-  }
+IoResult RecordStore::readUncached(uint32_t n, uint32_t recordCount, uint8_t* out) {
   // Shared tables, and an exclusive one whose block still waits to be written (the cursor
   // jumped without leaving it): one read of the record.
   if (!exclusive_ || pending_) return file_->readAt(offsetOf(n), out, recordLength_);

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/files.h"
@@ -51,7 +52,11 @@ class RecordStore {
   // Reads record n (from 1) into `out`. The result holds the bytes that came (the record
   // length when complete) and the operating system's code of a failure. `recordCount` bounds
   // how far a block read reaches.
-  IoResult read(uint32_t n, uint32_t recordCount, uint8_t* out);
+  IoResult read(uint32_t n, uint32_t recordCount, uint8_t* out) {
+    if (!covers(n)) return readUncached(n, recordCount, out);
+    std::memcpy(out, cache_.data() + size_t{n - first_} * recordLength_, recordLength_);
+    return {kOsOk, recordLength_};
+  }
   // Writes record n from `in`. For an exclusive table a record in the cached block only
   // goes into the cache; it reaches the file at flush().
   IoResult write(uint32_t n, const uint8_t* in);
@@ -66,6 +71,7 @@ class RecordStore {
   void dropCache();
 
  private:
+  IoResult readUncached(uint32_t n, uint32_t recordCount, uint8_t* out);
   int writePiece(uint64_t start, uint64_t end);
 
   File* file_ = nullptr;

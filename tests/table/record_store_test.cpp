@@ -51,7 +51,9 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
   std::mt19937 random(7);
   std::vector<uint8_t> record(length);
   for (uint32_t n = 1; n <= count; ++n) {
-    if (!store.covers(n) && store.hasPendingWrites()) ASSERT_EQ(store.flush(), 0);
+    if (!store.covers(n) && store.hasPendingWrites()) {
+      ASSERT_EQ(store.flush(), 0);
+    }
     ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
     if (n % 5 == 0) continue;  // some records stay as they were
     // Change one field, somewhere in the record; sometimes store it unchanged.
