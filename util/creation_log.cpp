@@ -1,6 +1,8 @@
 #include "util/creation_log.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "app/routines.h"
 #include "platform/system.h"
@@ -27,6 +29,37 @@ std::string lineText(Process& proc, int line) {
   return s.substr(std::min(s.find_first_not_of(' '), s.size()));
 }
 
+// The whole of a file, or nothing when it cannot be opened.
+std::optional<std::string> readWholeFile(Process& proc, const Value& name) {
+  const Value handle = FOPEN(proc, name);
+  if (handle.asInt64() < 0) return std::nullopt;
+  std::string bytes;
+  Value buffer = Value::text(std::string(4096, ' '));
+  for (int64_t n; (n = FREAD(proc, handle, buffer, Value::integer(4096)).asInt64()) > 0;) {
+    bytes.append(buffer.asText(), 0, static_cast<size_t>(n));
+  }
+  FCLOSE(proc, handle);
+  return bytes;
+}
+
+// The first `maximum` lines of `text` (lines end in CR LF) that are not EMPTY, each with its
+// CR LF: what FDOKLEJ would append from a file of that text.
+std::string nonBlankLines(const std::string& text, int maximum) {
+  std::string out;
+  size_t start = 0;
+  for (int taken = 0; taken < maximum && start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (!EMPTY(Value::text(line))) {
+      out += line + "\r\n";
+      ++taken;
+    }
+    start = end + 2;
+  }
+  return out;
+}
+
 std::string caller(Process& proc, int level) {
   return std::string(PROCNAME(proc, level)) + "(" + lineText(proc, PROCLINE(proc, level)) + ")";
 }
@@ -51,9 +84,13 @@ std::string creationLogEntry(Process& proc, std::string_view tableName, int leve
 
 void writeCreationLog(Process& proc, const std::string& entry) {
   const Value log = Value::text(kLogName), previous = Value::text(kPreviousLogName);
+  // When the log cannot be moved aside (its predecessor held open by another program, say),
+  // emptying it would lose the history: its lines are carried over from memory instead,
+  // and the predecessor stays as it is.
+  std::optional<std::string> unmoved;
   if (FILE_X(proc, log).asLogical()) {
     FERASE(proc, previous);
-    FRENAME(proc, log, previous);
+    if (FRENAME(proc, log, previous).asInt64() != 0) unmoved = readWholeFile(proc, log);
   }
   Value handle = FCREATE(proc, log, Value::integer(0));
   while (handle.asInt64() < 0) {
@@ -67,8 +104,9 @@ void writeCreationLog(Process& proc, const std::string& entry) {
     handle = FCREATE(proc, log, Value::integer(0));
   }
   FWRITE(proc, handle, Value::text(entry + "\r\n\r\n"));
+  if (unmoved) FWRITE(proc, handle, Value::text(nonBlankLines(*unmoved, kCarriedLines)));
   FCLOSE(proc, handle);
-  if (FILE_X(proc, previous).asLogical()) {
+  if (!unmoved && FILE_X(proc, previous).asLogical()) {
     const Value args[] = {log, previous, Value::integer(kCarriedLines)};
     FDOKLEJ(proc, args);
   }

@@ -89,5 +89,23 @@ TEST(CreationLog, NewestFirstThenAnEmptyLineThenUpToTenOlder) {
             "e15\r\n\r\ne14\r\ne13\r\ne12\r\ne11\r\ne10\r\ne9\r\ne8\r\ne7\r\ne6\r\ne5\r\n");
 }
 
+// The predecessor held open by another program: it can be neither erased nor replaced, so
+// the log keeps its own history instead of being emptied.
+TEST(CreationLog, HistoryKeptWhenTheLogCannotBeMovedAside) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  writeCreationLog(proc, "e1");
+  writeCreationLog(proc, "e2");
+  mem.files.writeFile("dowod_.txt", "old\r\n");
+  OpenResult held = mem.files.open("dowod_.txt", FileAccess::ReadWrite, FileShare::Shared);
+  ASSERT_EQ(held.error, kOsOk);
+  writeCreationLog(proc, "e3");
+  EXPECT_EQ(*mem.files.readFile("DOWOD.LOG"), "e3\r\n\r\ne2\r\ne1\r\n");
+  EXPECT_EQ(*mem.files.readFile("dowod_.txt"), "old\r\n");
+  held.file.reset();
+  writeCreationLog(proc, "e4");
+  EXPECT_EQ(*mem.files.readFile("DOWOD.LOG"), "e4\r\n\r\ne3\r\ne2\r\ne1\r\n");
+}
+
 }  // namespace
 }  // namespace przelicz
