@@ -2,10 +2,7 @@
 // with send-keys, the screen is read with capture-pane, and the terminal's mode is compared
 // before and after the run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,58 +12,32 @@
 namespace przelicz {
 namespace {
 
-namespace fs = std::filesystem;
 using test_support::eventually;
 using test_support::runShell;
 using test_support::shellQuote;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Where the probe's shell keeps its notes; made before the session starts, removed after it.
-class ProbeFolder {
- public:
-  ProbeFolder() {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("przelicz-console-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    fs::create_directories(dir_);
-  }
-  ~ProbeFolder() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
- protected:
-  fs::path dir_;
-};
-
 // The probe in a tmux server of its own. The pane runs a shell that notes the terminal mode,
 // runs the probe, notes its exit status and the mode again, and stays open.
-class ProbeInTmux : private ProbeFolder, public test_support::TmuxSession {
+class ProbeInTmux : private test_support::NotesFolder, public test_support::TmuxSession {
  public:
   explicit ProbeInTmux(const std::string& mode)
-      : TmuxSession("console", script(dir_.string(), mode)) {}
+      : NotesFolder("console"), TmuxSession("console", script(*this, mode)) {}
 
   std::vector<std::string> log() const {
     std::vector<std::string> lines;
-    std::stringstream s(readFile(dir_ / "log"));
+    std::stringstream s(read("log"));
     for (std::string line; std::getline(s, line);) lines.push_back(line);
     return lines;
   }
   bool logHas(size_t lines) const { return log().size() >= lines; }
-  bool finished() const { return fs::exists(dir_ / "after") && !readFile(dir_ / "after").empty(); }
+  bool finished() const { return !read("after").empty(); }
   std::string status() const {
-    std::string s = readFile(dir_ / "status");
+    std::string s = read("status");
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
-  std::string modeBefore() const { return readFile(dir_ / "before"); }
-  std::string modeAfter() const { return readFile(dir_ / "after"); }
+  std::string modeBefore() const { return read("before"); }
+  std::string modeAfter() const { return read("after"); }
   // The probe's process id, from its first log line.
   std::string probePid() const {
     std::vector<std::string> lines = log();
@@ -74,11 +45,11 @@ class ProbeInTmux : private ProbeFolder, public test_support::TmuxSession {
   }
 
  private:
-  static std::string script(const std::string& d, const std::string& mode) {
-    return "stty -g > " + shellQuote(d + "/before") + "; " +
+  static std::string script(const NotesFolder& notes, const std::string& mode) {
+    return "stty -g > " + shellQuote(notes.path("before")) + "; " +
            shellQuote(PRZELICZ_BUILD_DIR "/screen_probe") + " " + mode + " " +
-           shellQuote(d + "/log") + "; echo $? > " + shellQuote(d + "/status") + "; stty -g > " +
-           shellQuote(d + "/after") + "; exec sleep 600";
+           shellQuote(notes.path("log")) + "; echo $? > " + shellQuote(notes.path("status")) +
+           "; stty -g > " + shellQuote(notes.path("after")) + "; exec sleep 600";
   }
 };
 

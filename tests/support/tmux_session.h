@@ -41,6 +41,24 @@ class TmuxSession {
   std::string socket_;
 };
 
+// A temporary folder for the notes that a program in the pane leaves (its log, its exit
+// status), removed with its contents at the end.
+class NotesFolder {
+ public:
+  explicit NotesFolder(const std::string& tag);
+  ~NotesFolder();
+  NotesFolder(const NotesFolder&) = delete;
+  NotesFolder& operator=(const NotesFolder&) = delete;
+
+  // The path of the note `name` in the folder.
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // The whole of a note, or "" while it does not exist.
+  std::string read(const std::string& name) const;
+
+ private:
+  std::string dir_;
+};
+
 // The number of terminal cells of a UTF-8 row (every character one cell).
 size_t cellCount(const std::string& utf8);
 // The UTF-8 bytes of cells [from, from + count) of a row.

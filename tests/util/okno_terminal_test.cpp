@@ -1,11 +1,7 @@
 // OKNO on a real terminal (tmux, 80 x 25): the question in its window, the answer given
 // with a key, and the screen, position and cursor as they were before it asked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,38 +10,23 @@
 namespace przelicz {
 namespace {
 
-namespace fs = std::filesystem;
 using test_support::cells;
 using test_support::eventually;
 using test_support::shellQuote;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class OknoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test_support::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("przelicz-okno-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   std::string script() const {
-    const std::string d = dir_.string();
-    return shellQuote(PRZELICZ_BUILD_DIR "/okno_probe") + " " + shellQuote(d + "/log") +
-           "; echo $? > " + shellQuote(d + "/status") + "; exec sleep 600";
+    return shellQuote(PRZELICZ_BUILD_DIR "/okno_probe") + " " + shellQuote(notes_.path("log")) +
+           "; echo $? > " + shellQuote(notes_.path("status")) + "; exec sleep 600";
   }
-  std::string log() const { return readFile(dir_ / "log"); }
-  std::string status() const { return readFile(dir_ / "status"); }
+  std::string log() const { return notes_.read("log"); }
+  std::string status() const { return notes_.read("status"); }
 
-  fs::path dir_;
+  test_support::NotesFolder notes_{"okno"};
 };
 
 TEST_F(OknoTerminal, AnsweredWithAKeyAndTheScreenPutBack) {
