@@ -1,123 +1,45 @@
 #include "e2e_support.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace przelicz::e2e {
 
-TempDir::TempDir() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/przelicz-e2e-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
-pid_t spawn(const std::string& dir, const RunOptions& options, int outFd, int errFd) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  setsid();  // no controlling terminal
-  int devNull = open("/dev/null", O_RDONLY);
-  dup2(devNull, 0);
-  if (outFd >= 0) dup2(outFd, 1);
-  if (errFd >= 0) dup2(errFd, 2);
-  if (chdir(dir.c_str()) != 0) _exit(127);
-  std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "LANG=C"};
-  for (const auto& [k, v] : options.env) envStrings.push_back(k + "=" + v);
-  std::vector<char*> env;
-  for (auto& s : envStrings) env.push_back(s.data());
-  env.push_back(nullptr);
-  std::string binary = PRZELICZ_BINARY;
-  std::vector<std::string> argStrings = {binary};
-  argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (auto& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  execve(binary.c_str(), argv.data(), env.data());
-  _exit(127);
-}
-
-int decodeStatus(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 256 + WTERMSIG(status);
-  return -1;
+testing::ChildOptions childOptions(const std::string& dir, const RunOptions& options) {
+  testing::ChildOptions child;
+  child.argv = {PRZELICZ_BINARY};
+  child.argv.insert(child.argv.end(), options.args.begin(), options.args.end());
+  child.dir = dir;
+  for (const auto& [k, v] : options.env) child.env.push_back(k + "=" + v);
+  child.shareConsole = options.shareConsole;
+  return child;
 }
 
 }  // namespace
 
 RunResult runPrzelicz(const std::string& dir, const RunOptions& options) {
-  int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = spawn(dir, options, outPipe[1], errPipe[1]);
-  close(outPipe[1]);
-  close(errPipe[1]);
+  testing::ChildProcess child(childOptions(dir, options));
   RunResult result;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  int open = 2;
-  auto deadline = start + std::chrono::milliseconds(options.timeoutMs);
-  while (open > 0) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now())
-                                    .count());
-    if (left <= 0) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(fds, 2, left) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buf[4096];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (auto& f : fds) {
-    if (f.fd >= 0) close(f.fd);
-  }
-  result.exitCode = waitFor(pid);
+  child.collectOutput(options.timeoutMs, result.out, result.err);
+  result.exitCode = child.wait();
   result.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - start)
                          .count();
   return result;
 }
 
-pid_t startPrzelicz(const std::string& dir, const RunOptions& options) {
-  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = spawn(dir, options, devNull, devNull);
-  close(devNull);
-  return pid;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return decodeStatus(status);
+std::unique_ptr<testing::ChildProcess> startPrzelicz(const std::string& dir,
+                                                     const RunOptions& options) {
+  return std::make_unique<testing::ChildProcess>(childOptions(dir, options));
 }
 
 std::string readFile(const std::string& path) {
@@ -251,6 +173,41 @@ std::string expectedCena2m(const std::string& cenam, const std::string& rateText
   while (i < rateText.size() && rateText[i] >= '0' && rateText[i] <= '9')
     rate = rate * 10 + (rateText[i++] - '0');
   return centsText(roundedDiv(cents(cenam) * (100 + rate), 100));
+}
+
+std::vector<PriceRecord> manyRecords(int n) {
+  std::vector<PriceRecord> records;
+  records.reserve(n);
+  const char* rates[] = {"22", "8", "0", "zw", "5", "23", "7", "3"};
+  for (int i = 0; i < n; ++i) {
+    char price[16];
+    std::snprintf(price, sizeof price, "%lld.%02d", (i * 7919LL) % 100000, i % 100);
+    records.push_back({i % 10 == 3, "R" + std::to_string(i), price, "1.00", rates[i % 8], "2.00"});
+  }
+  return records;
+}
+
+void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,
+                                    const std::string& before, const std::string& after) {
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(after.substr(0, 32 + 32 * 5 + 2), before.substr(0, 32 + 32 * 5 + 2));
+  ASSERT_EQ(after.back(), '\x1a');
+  std::vector<StoredRecord> stored = readPriceTable(after);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const StoredRecord& r = stored[i];
+    std::string oldCenam = "      1.00", oldCena2m = "      2.00";
+    std::string newCenam = expectedCenam(records[i].cenaPz);
+    if (records[i].deleted) {
+      ASSERT_EQ(r.fields[2], oldCenam) << i;
+      ASSERT_EQ(r.fields[4], oldCena2m) << i;
+      continue;
+    }
+    ASSERT_TRUE(r.fields[2] == oldCenam || r.fields[2] == newCenam) << i << ": " << r.fields[2];
+    ASSERT_TRUE(r.fields[4] == oldCena2m ||
+                r.fields[4] == expectedCena2m(r.fields[2], records[i].podatek0))
+        << i << ": " << r.fields[4];
+    ASSERT_EQ(r.fields[1], before.substr(32 + 32 * 5 + 2 + i * 53 + 21, 10)) << i;
+  }
 }
 
 }  // namespace przelicz::e2e

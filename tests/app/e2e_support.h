@@ -1,27 +1,23 @@
 // Support for tests that run the built przelicz in temporary folders: folders, the run
-// itself (its own session, standard input from /dev/null), and price tables built and read
-// byte by byte, independently of the table layer.
+// itself (a process of its own without a terminal or console, standard input from the null
+// device), and price tables built and read byte by byte, independently of the table layer.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 namespace przelicz::e2e {
 
 // A temporary folder, removed with everything in it at the end of the test.
-class TempDir {
+class TempDir : public testing::TempFolder {
  public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempDir() : TempFolder("przelicz-e2e-") {}
 };
 
 struct RunResult {
@@ -34,14 +30,16 @@ struct RunOptions {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // added to a clean environment
   int timeoutMs = 60000;
+  bool shareConsole = false;  // see testing::ChildOptions
 };
 
-// Runs build/przelicz in `dir` in a session of its own, without a terminal.
+// Runs the built przelicz in `dir` as a process of its own, without a terminal or console
+// unless asked to share the test's.
 RunResult runPrzelicz(const std::string& dir, const RunOptions& options = {});
 
-// Starts it and returns the pid at once; waitFor collects it.
-pid_t startPrzelicz(const std::string& dir, const RunOptions& options = {});
-int waitFor(pid_t pid);
+// Starts it and returns at once; the caller may kill it and waits for it.
+std::unique_ptr<testing::ChildProcess> startPrzelicz(const std::string& dir,
+                                                     const RunOptions& options = {});
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
@@ -74,5 +72,14 @@ std::vector<StoredRecord> readPriceTable(const std::string& bytes);
 // 10 characters.
 std::string expectedCenam(const std::string& cenaPz);
 std::string expectedCena2m(const std::string& cenam, const std::string& rateText);
+
+// A large table for the runs that are interrupted: n records, every tenth deleted, CENAM
+// 1.00 and CENA2M 2.00 before the run.
+std::vector<PriceRecord> manyRecords(int n);
+
+// Every record of the table holds, in each price field, either the value before the run
+// or the value after its recalculation (gtest failures otherwise).
+void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,
+                                    const std::string& before, const std::string& after);
 
 }  // namespace przelicz::e2e

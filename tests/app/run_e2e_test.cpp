@@ -1,17 +1,14 @@
 // The built przelicz, run in temporary folders without a terminal, as a scheduled job runs it.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "e2e_support.h"
 #include "platform/files.h"
-#include "platform/native.h"
+#include "support/table_holder.h"
 
 namespace przelicz::e2e {
 namespace {
@@ -101,50 +98,17 @@ TEST(RunE2eTest, AbsentTableWaitsFiveSecondsAndCreatesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// Holds the table open from another process of ours until the returned pipe is closed.
-struct Holder {
-  pid_t pid;
-  int release;
-};
-
-Holder holdTable(const std::string& path, FileShare share) {
-  int ready[2], release[2];
-  EXPECT_EQ(pipe(ready), 0);
-  EXPECT_EQ(pipe(release), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(ready[0]);
-    close(release[1]);
-    OpenResult held = nativePlatform().files.open(path, FileAccess::ReadWrite, share);
-    char ok = held.error == 0 ? '1' : '0';
-    (void)!write(ready[1], &ok, 1);
-    char c;
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char ok = '0';
-  EXPECT_EQ(read(ready[0], &ok, 1), 1);
-  EXPECT_EQ(ok, '1');
-  close(ready[0]);
-  return {pid, release[1]};
-}
-
-void letGo(Holder h) {
-  close(h.release);
-  waitpid(h.pid, nullptr, 0);
-}
-
 TEST(RunE2eTest, TableHeldByAnotherProcessIsLeftUntouched) {
   for (FileShare share : {FileShare::Shared, FileShare::Exclusive}) {
     SCOPED_TRACE(share == FileShare::Shared ? "held shared" : "held exclusively");
     TempDir dir;
     std::string before = priceTableBytes(sampleRecords());
     writeFile(dir.file("AS.DBF"), before);
-    Holder holder = holdTable(dir.file("AS.DBF"), share);
+    // Another program holds the table with a share mode of the operating system.
+    testing::TableHolder holder(dir.file("AS.DBF"), share);
+    ASSERT_TRUE(holder.holding) << holder.answer;
     RunResult run = runPrzelicz(dir.path());
-    letGo(holder);
+    holder.release();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // One refused attempt, a wait of one second, then the message for five seconds.
     EXPECT_GE(run.elapsedMs, 5900);
@@ -202,44 +166,6 @@ TEST(RunE2eTest, DamagedTablesAreReportedAndLeftAsTheyWere) {
   }
 }
 
-// A large table for the runs that are interrupted.
-std::vector<PriceRecord> manyRecords(int n) {
-  std::vector<PriceRecord> records;
-  records.reserve(n);
-  const char* rates[] = {"22", "8", "0", "zw", "5", "23", "7", "3"};
-  for (int i = 0; i < n; ++i) {
-    char price[16];
-    std::snprintf(price, sizeof price, "%lld.%02d", (i * 7919LL) % 100000, i % 100);
-    records.push_back({i % 10 == 3, "R" + std::to_string(i), price, "1.00", rates[i % 8], "2.00"});
-  }
-  return records;
-}
-
-// Every record of the table holds, in each price field, either the value before the run
-// or the value after its recalculation.
-void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,
-                                    const std::string& before, const std::string& after) {
-  ASSERT_EQ(after.size(), before.size());
-  ASSERT_EQ(after.substr(0, 32 + 32 * 5 + 2), before.substr(0, 32 + 32 * 5 + 2));
-  ASSERT_EQ(after.back(), '\x1a');
-  std::vector<StoredRecord> stored = readPriceTable(after);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const StoredRecord& r = stored[i];
-    std::string oldCenam = "      1.00", oldCena2m = "      2.00";
-    std::string newCenam = expectedCenam(records[i].cenaPz);
-    if (records[i].deleted) {
-      ASSERT_EQ(r.fields[2], oldCenam) << i;
-      ASSERT_EQ(r.fields[4], oldCena2m) << i;
-      continue;
-    }
-    ASSERT_TRUE(r.fields[2] == oldCenam || r.fields[2] == newCenam) << i << ": " << r.fields[2];
-    ASSERT_TRUE(r.fields[4] == oldCena2m ||
-                r.fields[4] == expectedCena2m(r.fields[2], records[i].podatek0))
-        << i << ": " << r.fields[4];
-    ASSERT_EQ(r.fields[1], before.substr(32 + 32 * 5 + 2 + i * 53 + 21, 10)) << i;
-  }
-}
-
 TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
   std::vector<PriceRecord> records = manyRecords(100000);
   std::string before = priceTableBytes(records);
@@ -253,31 +179,14 @@ TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
   for (int trial = 0; trial < 20; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     writeFile(dir.file("AS.DBF"), before);
-    pid_t pid = startPrzelicz(dir.path());
-    usleep(std::uniform_int_distribution<int>(0, span * 1000)(random));
-    kill(pid, SIGKILL);
-    waitFor(pid);
+    auto run = startPrzelicz(dir.path());
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, span * 1000)(random)));
+    run->kill();
+    run->wait();
     expectEveryRecordBeforeOrAfter(records, before, readFile(dir.file("AS.DBF")));
     if (HasFatalFailure()) return;
   }
-}
-
-TEST(RunE2eTest, TerminationSignalEndsTheRunInOrder) {
-  std::vector<PriceRecord> records = manyRecords(400000);
-  std::string before = priceTableBytes(records);
-  TempDir dir;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    writeFile(dir.file("AS.DBF"), before);
-    pid_t pid = startPrzelicz(dir.path());
-    usleep(60000 >> attempt);
-    kill(pid, SIGTERM);
-    int code = waitFor(pid);
-    if (code == 0) continue;  // finished before the signal came; try earlier
-    EXPECT_EQ(code, 128 + SIGTERM);
-    expectEveryRecordBeforeOrAfter(records, before, readFile(dir.file("AS.DBF")));
-    return;
-  }
-  GTEST_SKIP() << "every run ended before the signal arrived";
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
-// The contract of the file seam, run against the memory double and the real POSIX files:
-// share modes and locks that conflict between handles, the name rules, the existence test,
-// create, erase and rename, and the error codes.
+// The contract of the file seam, run against the memory double and the real files of the
+// machine's own platform (POSIX or Windows): share modes and locks that conflict between
+// handles, the name rules, the existence test, create, erase and rename, and the error codes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +10,8 @@
 #include <sstream>
 
 #include "platform/memory/memory_files.h"
-#include "platform/posix/posix_files.h"
+#include "platform/native.h"
+#include "support/temp_folder.h"
 
 namespace przelicz {
 namespace {
@@ -26,6 +25,8 @@ class Files {
   virtual void put(const std::string& relative, const std::string& bytes) = 0;
   virtual std::string get(const std::string& relative) = 0;
   virtual void makeDirectory(const std::string& relative) = 0;
+  // Whether two entries of one directory may differ in case alone (not on Windows).
+  virtual bool namesDifferingInCase() { return true; }
 };
 
 class MemoryFiles final : public Files {
@@ -42,31 +43,30 @@ class MemoryFiles final : public Files {
   MemoryFileSystem files;
 };
 
-class PosixFiles final : public Files {
+class NativeFiles final : public Files {
  public:
-  PosixFiles() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "przelicz-files-XXXXXX").string();
-    root = mkdtemp(pattern.data());
-  }
-  ~PosixFiles() override { std::filesystem::remove_all(root); }
-  FileSystem& fs() override { return files; }
-  std::string name(const std::string& relative) override { return root + "/" + relative; }
+  FileSystem& fs() override { return nativePlatform().files; }
+  std::string name(const std::string& relative) override { return folder.file(relative); }
   void put(const std::string& relative, const std::string& bytes) override {
-    std::ofstream(root + "/" + relative, std::ios::binary) << bytes;
+    std::ofstream(folder.file(relative), std::ios::binary) << bytes;
   }
   std::string get(const std::string& relative) override {
-    std::ifstream in(root + "/" + relative, std::ios::binary);
+    std::ifstream in(folder.file(relative), std::ios::binary);
     if (!in) return "<missing>";
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
   void makeDirectory(const std::string& relative) override {
-    std::filesystem::create_directories(root + "/" + relative);
+    std::filesystem::create_directories(folder.file(relative));
   }
-  PosixFileSystem files;
-  std::string root;
+  bool namesDifferingInCase() override {
+    put("case-probe", "");
+    bool distinct = !std::filesystem::exists(folder.file("CASE-PROBE"));
+    std::filesystem::remove(folder.file("case-probe"));
+    return distinct;
+  }
+  testing::TempFolder folder{"przelicz-files-"};
 };
 
 class FileSystemContract : public ::testing::TestWithParam<const char*> {
@@ -75,7 +75,7 @@ class FileSystemContract : public ::testing::TestWithParam<const char*> {
     if (std::string(GetParam()) == "memory") {
       files = std::make_unique<MemoryFiles>();
     } else {
-      files = std::make_unique<PosixFiles>();
+      files = std::make_unique<NativeFiles>();
     }
   }
   FileSystem& fs() { return files->fs(); }
@@ -156,8 +156,6 @@ TEST_P(FileSystemContract, PositionedReadsAndWritesSizeAndCut) {
 TEST_P(FileSystemContract, NamesOfExistingFilesIgnoreCaseWhenNotFoundAsWritten) {
   files->makeDirectory("Data");
   files->put("Data/AS.DBF", "upper");
-  files->put("both.txt", "lower");
-  files->put("BOTH.TXT", "upper");
   auto open = [&](const std::string& n) {
     return fs().open(name(n), FileAccess::ReadOnly, FileShare::Shared);
   };
@@ -169,13 +167,18 @@ TEST_P(FileSystemContract, NamesOfExistingFilesIgnoreCaseWhenNotFoundAsWritten) 
   };
   EXPECT_EQ(contents("data\\as.dbf"), "upper");
   EXPECT_EQ(contents("DATA/As.Dbf"), "upper");
-  EXPECT_EQ(contents("both.txt"), "lower");  // the exact name wins
-  EXPECT_EQ(contents("BOTH.TXT"), "upper");
-  EXPECT_EQ(open("Both.txt").error, kOsFileNotFound);  // two candidates and no exact one
   EXPECT_EQ(open("missing.dbf").error, kOsFileNotFound);
   EXPECT_EQ(open("nodir/as.dbf").error, kOsPathNotFound);
   EXPECT_EQ(open("data").error, kOsAccessDenied);  // a directory
   EXPECT_TRUE(fs().exists(name("data\\AS.dbf")));
+
+  // Where a directory may hold names that differ in case alone (not on Windows).
+  if (!files->namesDifferingInCase()) return;
+  files->put("both.txt", "lower");
+  files->put("BOTH.TXT", "upper");
+  EXPECT_EQ(contents("both.txt"), "lower");  // the exact name wins
+  EXPECT_EQ(contents("BOTH.TXT"), "upper");
+  EXPECT_EQ(open("Both.txt").error, kOsFileNotFound);  // two candidates and no exact one
   EXPECT_FALSE(fs().exists(name("Both.txt")));
 }
 
@@ -223,7 +226,7 @@ TEST_P(FileSystemContract, CreateEraseAndRename) {
   EXPECT_EQ(fs().erase(name("u.dbf")), kOsFileNotFound);
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, FileSystemContract, ::testing::Values("memory", "posix"),
+INSTANTIATE_TEST_SUITE_P(Platforms, FileSystemContract, ::testing::Values("memory", "native"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(MemoryFileSystemTest, FailuresCanBeInjectedAndOperationsCounted) {

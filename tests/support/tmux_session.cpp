@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -67,19 +66,6 @@ std::string TmuxSession::pane(const std::string& format) const {
 }
 
 void TmuxSession::keys(const std::string& args) const { tmux("send-keys -t 0 " + args); }
-
-NotesFolder::NotesFolder(const std::string& tag) {
-  static int counter = 0;
-  dir_ = (std::filesystem::temp_directory_path() /
-          ("przelicz-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
-             .string();
-  std::filesystem::create_directories(dir_);
-}
-
-NotesFolder::~NotesFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
 
 std::string NotesFolder::read(const std::string& name) const {
   std::ifstream in(path(name), std::ios::binary);

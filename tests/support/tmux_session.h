@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace przelicz::test_support {
 
 // `s` in single quotes for sh.
@@ -43,20 +45,13 @@ class TmuxSession {
 
 // A temporary folder for the notes that a program in the pane leaves (its log, its exit
 // status), removed with its contents at the end.
-class NotesFolder {
+class NotesFolder : public testing::TempFolder {
  public:
-  explicit NotesFolder(const std::string& tag);
-  ~NotesFolder();
-  NotesFolder(const NotesFolder&) = delete;
-  NotesFolder& operator=(const NotesFolder&) = delete;
-
+  explicit NotesFolder(const std::string& tag) : TempFolder("przelicz-" + tag + "-") {}
   // The path of the note `name` in the folder.
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return file(name); }
   // The whole of a note, or "" while it does not exist.
   std::string read(const std::string& name) const;
-
- private:
-  std::string dir_;
 };
 
 // The number of terminal cells of a UTF-8 row (every character one cell).
