@@ -43,7 +43,7 @@ Value OKNO(Process& proc, std::span<const Value> args) {
   SETCOLOR(proc, Value::text("0/7"));
   DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
 
-  // The quotes belong to the specification, as in the message window: the colour reader
+  // The quotes belong to the colour text, as in the message window: the colour reader
   // takes them as they come.
   SETCOLOR(proc, Value::text("\"W+/N\""));
   frame.at();
