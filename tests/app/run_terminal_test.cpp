@@ -10,14 +10,14 @@
 namespace przelicz::e2e {
 namespace {
 
-using test_support::cellCount;
-using test_support::cells;
-using test_support::eventually;
-using test_support::shellQuote;
+using testing::cellCount;
+using testing::cells;
+using testing::eventually;
+using testing::shellQuote;
 
 // przelicz started by a shell in a tmux server of our own, in `dir`; the shell writes the
 // exit code to `status` and keeps the pane open.
-class PrzeliczInTmux : public test_support::TmuxSession {
+class PrzeliczInTmux : public testing::TmuxSession {
  public:
   explicit PrzeliczInTmux(const std::string& dir)
       : TmuxSession("run", "cd " + shellQuote(dir) + " && " + shellQuote(PRZELICZ_BINARY) +

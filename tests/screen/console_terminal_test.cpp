@@ -12,13 +12,13 @@
 namespace przelicz {
 namespace {
 
-using test_support::eventually;
-using test_support::runShell;
-using test_support::shellQuote;
+using testing::eventually;
+using testing::shellOutput;
+using testing::shellQuote;
 
 // The probe in a tmux server of its own. The pane runs a shell that notes the terminal mode,
 // runs the probe, notes its exit status and the mode again, and stays open.
-class ProbeInTmux : private test_support::NotesFolder, public test_support::TmuxSession {
+class ProbeInTmux : private testing::NotesFolder, public testing::TmuxSession {
  public:
   explicit ProbeInTmux(const std::string& mode)
       : NotesFolder("console"), TmuxSession("console", script(*this, mode)) {}
@@ -56,7 +56,7 @@ class ProbeInTmux : private test_support::NotesFolder, public test_support::Tmux
 class ConsoleTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test_support::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 
@@ -130,7 +130,7 @@ TEST_F(ConsoleTerminal, TerminationSignalEndsTheRunInOrder) {
   ASSERT_TRUE(eventually([&] { return t.logHas(1); }));
   std::string pid;
   ASSERT_TRUE(eventually([&] { return !(pid = t.probePid()).empty(); }));
-  runShell("kill -TERM " + pid);
+  shellOutput("kill -TERM " + pid);
   ASSERT_TRUE(eventually([&] { return t.finished(); }));
   EXPECT_EQ(t.status(), "143");
   EXPECT_EQ(t.modeAfter(), t.modeBefore());

@@ -1,7 +1,9 @@
 #include "support/temp_folder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace przelicz::testing {
@@ -15,6 +17,13 @@ std::string makeTempFolder(const std::string& prefix) {
     if (std::filesystem::create_directory(candidate)) return candidate.generic_string();
   }
   throw std::runtime_error("no temporary folder could be made");
+}
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 TempFolder::~TempFolder() {

@@ -8,6 +8,9 @@ namespace przelicz::testing {
 // A new empty folder under the system's temporary folder, its name starting with `prefix`.
 std::string makeTempFolder(const std::string& prefix);
 
+// The whole of a file, or "" when it cannot be read.
+std::string readWholeFile(const std::string& path);
+
 // A temporary folder, removed with everything in it at the end of the test.
 class TempFolder {
  public:

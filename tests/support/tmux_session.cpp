@@ -3,28 +3,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
-namespace przelicz::test_support {
+namespace przelicz::testing {
 
 std::string shellQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-std::string runShell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 bool eventually(const std::function<bool()>& condition, int seconds) {
@@ -36,7 +23,7 @@ bool eventually(const std::function<bool()>& condition, int seconds) {
   return condition();
 }
 
-bool tmuxInstalled() { return !runShell("command -v tmux").empty(); }
+bool tmuxInstalled() { return !shellOutput("command -v tmux").empty(); }
 
 TmuxSession::TmuxSession(const std::string& tag, const std::string& script) {
   static int counter = 0;
@@ -48,7 +35,7 @@ TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& args) const {
   // -f /dev/null: no user configuration; env -u TMUX: also from inside a tmux session.
-  return runShell("env -u TMUX tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>&1");
+  return shellOutput("env -u TMUX tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>&1");
 }
 
 std::vector<std::string> TmuxSession::screen(bool colours) const {
@@ -66,13 +53,6 @@ std::string TmuxSession::pane(const std::string& format) const {
 }
 
 void TmuxSession::keys(const std::string& args) const { tmux("send-keys -t 0 " + args); }
-
-std::string NotesFolder::read(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 namespace {
 size_t sequenceLength(unsigned char lead) {
@@ -94,4 +74,4 @@ std::string cells(const std::string& utf8, size_t from, size_t count) {
   return utf8.substr(i, end - i);
 }
 
-}  // namespace przelicz::test_support
+}  // namespace przelicz::testing

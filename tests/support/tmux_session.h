@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_commands.h"
 #include "support/temp_folder.h"
 
-namespace przelicz::test_support {
+namespace przelicz::testing {
 
 // `s` in single quotes for sh.
 std::string shellQuote(const std::string& s);
-
-// Runs a shell command and returns its standard output.
-std::string runShell(const std::string& command);
 
 // Polls `condition` every 50 ms until it holds or `seconds` pass: a loaded machine may be
 // slow, but never that slow.
@@ -45,13 +43,13 @@ class TmuxSession {
 
 // A temporary folder for the notes that a program in the pane leaves (its log, its exit
 // status), removed with its contents at the end.
-class NotesFolder : public testing::TempFolder {
+class NotesFolder : public TempFolder {
  public:
   explicit NotesFolder(const std::string& tag) : TempFolder("przelicz-" + tag + "-") {}
   // The path of the note `name` in the folder.
   std::string path(const std::string& name) const { return file(name); }
   // The whole of a note, or "" while it does not exist.
-  std::string read(const std::string& name) const;
+  std::string read(const std::string& name) const { return readWholeFile(file(name)); }
 };
 
 // The number of terminal cells of a UTF-8 row (every character one cell).
@@ -59,4 +57,4 @@ size_t cellCount(const std::string& utf8);
 // The UTF-8 bytes of cells [from, from + count) of a row.
 std::string cells(const std::string& utf8, size_t from, size_t count);
 
-}  // namespace przelicz::test_support
+}  // namespace przelicz::testing

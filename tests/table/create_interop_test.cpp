@@ -17,20 +17,15 @@
 #include "table/create_commands.h"
 #include "table/field_access.h"
 #include "table/lock_commands.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << command << "\n" << out;
-  return out;
+// A command whose error output belongs with its output (Python's tracebacks).
+std::string runMerged(const std::string& command) {
+  return testing::checkedShellOutput(command + " 2>&1");
 }
 
 Value entry(const char* name, const char* type, int length, int decimals = 0) {
@@ -56,7 +51,7 @@ class CreateInteropTest : public ::testing::Test {
 
   std::string python(const std::string& script) {
     std::ofstream(dir + "/script.py") << script;
-    return run("cd " + dir + " && /usr/bin/python3 script.py");
+    return runMerged("cd " + dir + " && /usr/bin/python3 script.py");
   }
 
   std::string dir;
@@ -101,9 +96,9 @@ for name in ['x', 'plain', 'memo']:
             "plain 0 ['name', 'price', 'day', 'ok', 'qty']\n"
             "memo 0 ['name', 'note']\n");
   for (const char* name : {"x", "plain", "wide", "memo", "ints"}) {
-    std::string dumped = run("dbfdump -h " + dir + "/" + name + ".dbf");
+    std::string dumped = runMerged("dbfdump -h " + dir + "/" + name + ".dbf");
     EXPECT_NE(dumped.find("Field 0: Type="), std::string::npos) << dumped;
-    std::string info = run(std::string("ogrinfo -ro -so ") + dir + "/" + name + ".dbf " + name);
+    std::string info = runMerged(std::string("ogrinfo -ro -so ") + dir + "/" + name + ".dbf " + name);
     EXPECT_NE(info.find("Feature Count: 0"), std::string::npos) << info;
   }
 }

@@ -19,28 +19,11 @@
 #include "table/field_access.h"
 #include "table/traversal.h"
 #include "table/work_area.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << command << "\n" << out;
-  return out;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class TableInteropTest : public ::testing::Test {
  protected:
@@ -60,7 +43,7 @@ class TableInteropTest : public ::testing::Test {
 
   void python(const std::string& script) {
     std::ofstream(dir + "/script.py") << script;
-    run("cd " + dir + " && /usr/bin/python3 script.py");
+    checkedShellOutput("cd " + dir + " && /usr/bin/python3 script.py");
   }
   void open(const std::string& name) {
     DBUSEAREA(proc, false, "", name, "", false, false);
@@ -124,9 +107,9 @@ t.open(dbf.READ_WRITE)
 t.append(('vfp', 3.25, dbf.Date(2001, 2, 3), True))
 t.close()
 )");
-  ASSERT_EQ(slurp(dir + "/t3.dbf")[0], '\x03');
-  ASSERT_EQ(slurp(dir + "/t83.dbf")[0], '\x83');
-  ASSERT_EQ(slurp(dir + "/t30.dbf")[0], '\x30');
+  ASSERT_EQ(readWholeFile(dir + "/t3.dbf")[0], '\x03');
+  ASSERT_EQ(readWholeFile(dir + "/t83.dbf")[0], '\x83');
+  ASSERT_EQ(readWholeFile(dir + "/t30.dbf")[0], '\x30');
 
   open("t3");
   EXPECT_EQ(dump(), (std::vector<std::string>{
@@ -148,7 +131,7 @@ t.close()
 }
 
 TEST_F(TableInteropTest, TablesWrittenByShapelibReadFieldForField) {
-  run("cd " + dir + " && dbfcreate s.dbf -s NAME 10 -n PRICE 10 2 -n QTY 6 0" +
+  checkedShellOutput("cd " + dir + " && dbfcreate s.dbf -s NAME 10 -n PRICE 10 2 -n QTY 6 0" +
       " && dbfadd s.dbf abc 12.35 7 && dbfadd s.dbf 'd e f' 7 -12");
   open("s");
   EXPECT_EQ(dump(), (std::vector<std::string>{" |NAME=abc       |PRICE=12.35/7/2|QTY=7/6/0",
@@ -167,7 +150,7 @@ t.append(('third', 29.15, 0, 'zw', 0))
 dbf.delete(t[1])
 t.close()
 )");
-  std::string before = slurp(dir + "/AS.DBF");
+  std::string before = readWholeFile(dir + "/AS.DBF");
   proc.settings.deleted = true;
   open("as");
   DBEVAL(proc, [this] {
@@ -178,13 +161,13 @@ t.close()
   });
   DBCLOSEAREA(proc);
   EXPECT_TRUE(errors.empty());
-  std::string after = slurp(dir + "/AS.DBF");
+  std::string after = readWholeFile(dir + "/AS.DBF");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 32), before.substr(0, 32));
   EXPECT_EQ(after.back(), before.back());
 
   std::string byDbf =
-      run("cd " + dir + " && /usr/bin/python3 -c \"" +
+      checkedShellOutput("cd " + dir + " && /usr/bin/python3 -c \"" +
           "import dbf\n"
           "t = dbf.Table('AS.DBF'); t.open()\n"
           "for r in t: print(r.nazwa.strip(), r.cenam, r.cena2m, dbf.is_deleted(r))\n"
@@ -193,16 +176,16 @@ t.close()
       byDbf,
       "first changed 13.59 16.58 False\ngone 5.55 5.55 True\nthird changed 32.07 32.07 False\n");
   std::string byDbfread =
-      run("cd " + dir + " && /usr/bin/python3 -c \"" +
+      checkedShellOutput("cd " + dir + " && /usr/bin/python3 -c \"" +
           "import dbfread\n"
           "for r in dbfread.DBF('AS.DBF'): print(r['NAZWA'], r['CENAM'], r['CENA2M'])\n"
           "\"");
   EXPECT_EQ(byDbfread, "first changed 13.59 16.58\nthird changed 32.07 32.07\n");
-  std::string byDbfdump = run("cd " + dir + " && dbfdump AS.DBF");
+  std::string byDbfdump = checkedShellOutput("cd " + dir + " && dbfdump AS.DBF");
   EXPECT_NE(byDbfdump.find("first changed"), std::string::npos) << byDbfdump;
   EXPECT_NE(byDbfdump.find("13.59"), std::string::npos) << byDbfdump;
   EXPECT_NE(byDbfdump.find("32.07"), std::string::npos) << byDbfdump;
-  std::string byOgr = run("cd " + dir + " && ogrinfo -q -al AS.DBF");
+  std::string byOgr = checkedShellOutput("cd " + dir + " && ogrinfo -q -al AS.DBF");
   EXPECT_NE(byOgr.find("CENAM (Real) = 13.59"), std::string::npos) << byOgr;
   EXPECT_NE(byOgr.find("CENA2M (Real) = 16.58"), std::string::npos) << byOgr;
   EXPECT_NE(byOgr.find("NAZWA (String) = third changed"), std::string::npos) << byOgr;

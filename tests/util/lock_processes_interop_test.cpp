@@ -25,28 +25,11 @@
 #include "table/table_locks.h"
 #include "table/work_area.h"
 #include "util/lock_retries.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << command << "\n" << out;
-  return out;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A process of ours on the real files and the real clock; the console is the memory one,
 // since no key is ever pressed here.
@@ -147,7 +130,7 @@ TEST_F(LockProcessesTest, FourProcessesAppendingAtOnceLoseAndTearNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "worker status " << status;
   }
 
-  std::string bytes = slurp(path);
+  std::string bytes = readWholeFile(path);
   const size_t header = 32 + 5 * 32 + 2, record = 1 + 8 + 2 + 4 + 60 + 10;
   EXPECT_EQ(bytes.size(), header + kWorkers * kEach * record) << "no end-of-file mark when shared";
   uint32_t count = static_cast<uint8_t>(bytes[4]) | static_cast<uint8_t>(bytes[5]) << 8 |
@@ -175,7 +158,7 @@ for r in t:
 t.close()
 print('ok', len(seen))
 )";
-  EXPECT_EQ(run("cd " + dir + " && /usr/bin/python3 check.py 2>&1"), "ok 2000\n");
+  EXPECT_EQ(checkedShellOutput("cd " + dir + " && /usr/bin/python3 check.py 2>&1"), "ok 2000\n");
 }
 
 // Another program holding a byte range of the table file (the lock contract) until

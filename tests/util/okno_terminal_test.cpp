@@ -10,14 +10,14 @@
 namespace przelicz {
 namespace {
 
-using test_support::cells;
-using test_support::eventually;
-using test_support::shellQuote;
+using testing::cells;
+using testing::eventually;
+using testing::shellQuote;
 
 class OknoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test_support::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   }
   std::string script() const {
     return shellQuote(PRZELICZ_BUILD_DIR "/okno_probe") + " " + shellQuote(notes_.path("log")) +
@@ -26,11 +26,11 @@ class OknoTerminal : public ::testing::Test {
   std::string log() const { return notes_.read("log"); }
   std::string status() const { return notes_.read("status"); }
 
-  test_support::NotesFolder notes_{"okno"};
+  testing::NotesFolder notes_{"okno"};
 };
 
 TEST_F(OknoTerminal, AnsweredWithAKeyAndTheScreenPutBack) {
-  test_support::TmuxSession t("okno", script());
+  testing::TmuxSession t("okno", script());
   std::vector<std::string> rows;
   ASSERT_TRUE(eventually([&] {
     rows = t.screen();

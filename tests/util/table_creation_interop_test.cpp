@@ -13,19 +13,15 @@
 #include "runtime/error_record.h"
 #include "runtime/process.h"
 #include "util/table_creation.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 
 namespace przelicz {
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  EXPECT_EQ(pclose(pipe), 0) << command << "\n" << out;
-  return out;
+// A command whose error output belongs with its output (Python's tracebacks).
+std::string runMerged(const std::string& command) {
+  return testing::checkedShellOutput(command + " 2>&1");
 }
 
 class TworzInteropTest : public ::testing::Test {
@@ -87,7 +83,7 @@ while not os.path.exists("release"):
 t = dbfread.DBF("TOWARY.dbf")
 print(len(t), [(f.name, f.type, f.length, f.decimal_count) for f in t.fields])
 )";
-  EXPECT_EQ(run("cd " + dir + " && /usr/bin/python3 read.py"),
+  EXPECT_EQ(runMerged("cd " + dir + " && /usr/bin/python3 read.py"),
             "0 [('NAZWA', 'C', 10, 0), ('CENA', 'N', 8, 2), ('DATA', 'D', 8, 0)]\n");
 }
 
