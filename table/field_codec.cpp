@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "table/day_number.h"
+#include "value/extended.h"
 #include "value/numeric_text.h"
 
 namespace przelicz {
@@ -22,13 +23,49 @@ Value withWidth(Value v, int64_t width) {
   return v;
 }
 
+// Nearly every numeric field with decimals holds what programs write into one: blanks, an
+// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
+// decimals and at most 19 bytes (so at most 18 digits) that shape is read here in one pass,
+// with the value the general rule gives it: the digits as a 64-bit integer, negated for the
+// minus, converted to double (exact below 2^53, and rounded the same way above) and divided
+// once by 10^decimals. Any other content returns false and goes to the general rule.
+bool readPlainDecimal(const uint8_t* p, uint32_t length, uint32_t decimals, double& value) {
+  if (decimals < 1 || decimals > 3 || length > 19 || length < decimals + 1) return false;
+  const uint32_t point = length - decimals - 1;
+  uint32_t i = 0;
+  while (i < point && p[i] == ' ') ++i;
+  const bool negative = i < point && p[i] == '-';
+  i += negative;
+  uint64_t digits = 0;
+  for (; i < point; ++i) {
+    const unsigned digit = p[i] - '0';
+    if (digit > 9) return false;
+    digits = digits * 10 + digit;
+  }
+  if (p[point] != '.') return false;
+  for (i = point + 1; i < length; ++i) {
+    const unsigned digit = p[i] - '0';
+    if (digit > 9) return false;
+    digits = digits * 10 + digit;
+  }
+  const int64_t whole = static_cast<int64_t>(digits);
+  value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
+                                  static_cast<int>(decimals));
+  return true;
+}
+
 Value decodeNumeric(const FieldDescription& f, const uint8_t* p) {
-  ParsedNumber n = parseNumber(reinterpret_cast<const char*>(p), f.length);
   if (f.decimals > 0 || f.length >= 10) {
-    double v = n.isDouble ? n.real : static_cast<double>(n.integer);
-    int64_t width = f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
+    const int64_t width =
+        f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
+    double v;
+    if (!readPlainDecimal(p, f.length, f.decimals, v)) {
+      const ParsedNumber n = parseNumber(reinterpret_cast<const char*>(p), f.length);
+      v = n.isDouble ? n.real : static_cast<double>(n.integer);
+    }
     return withWidth(Value::floating(v, 1, static_cast<uint16_t>(f.decimals)), width);
   }
+  const ParsedNumber n = parseNumber(reinterpret_cast<const char*>(p), f.length);
   // At most 9 characters: the value fits 32 bits; the clamp only guards odd input.
   int64_t whole = n.integer;
   if (n.isDouble) {

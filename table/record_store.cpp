@@ -87,13 +87,15 @@ IoResult RecordStore::readUncached(uint32_t n, uint32_t recordCount, uint8_t* ou
   return {kOsOk, recordLength_};
 }
 
-IoResult RecordStore::write(uint32_t n, const uint8_t* in) {
+IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to) {
   if (covers(n)) {
     const size_t index = n - first_;
     uint8_t* record = cache_.data() + index * recordLength_;
-    const uint32_t lo = firstDifference(in, record, recordLength_);
-    if (lo == recordLength_) return {kOsOk, recordLength_};  // stored unchanged
-    const uint32_t hi = endOfDifference(in, record, lo, recordLength_);
+    to = std::min(to, recordLength_);
+    if (from >= to) return {kOsOk, recordLength_};  // nothing touched
+    const uint32_t lo = from + firstDifference(in + from, record + from, to - from);
+    if (lo == to) return {kOsOk, recordLength_};  // stored unchanged
+    const uint32_t hi = from + endOfDifference(in + from, record + from, lo - from, to - from);
     std::memcpy(record + lo, in + lo, hi - lo);
     ChangedBytes& c = changed_[index];
     if (c.lo == c.hi) {

@@ -58,8 +58,11 @@ class RecordStore {
     return {kOsOk, recordLength_};
   }
   // Writes record n from `in`. For an exclusive table a record in the cached block only
-  // goes into the cache; it reaches the file at flush().
-  IoResult write(uint32_t n, const uint8_t* in);
+  // goes into the cache; it reaches the file at flush(). Bytes of `in` outside [from, to)
+  // are as they were read (the caller knows which bytes its changes touched), so only
+  // those are compared with the cache.
+  IoResult write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to);
+  IoResult write(uint32_t n, const uint8_t* in) { return write(n, in, 0, recordLength_); }
 
   // Whether record n is in the cached block (always false for a shared table).
   bool covers(uint32_t n) const { return n >= first_ && n < first_ + count_; }

@@ -130,9 +130,21 @@ class WorkArea {
   bool openMemoFile();
 
   // Moves record n between the file and `buffer`. A record that cannot be read in full
-  // raises "Read error"; one that cannot be written raises "Write error".
+  // raises "Read error"; one that cannot be written raises "Write error". Bytes of `buffer`
+  // outside [from, to) are as they were read (see RecordStore::write).
   bool readRecordBytes(uint32_t n, uint8_t* buffer);
-  bool writeRecordBytes(uint32_t n, const uint8_t* buffer);
+  bool writeRecordBytes(uint32_t n, const uint8_t* buffer, uint32_t from = 0,
+                        uint32_t to = UINT32_MAX);
+  // Widens the bytes of the record buffer that changes touched since it was read.
+  void noteTouched(uint32_t from, uint32_t to) {
+    if (touchedFrom_ >= touchedTo_) {
+      touchedFrom_ = from;
+      touchedTo_ = to;
+    } else {
+      touchedFrom_ = from < touchedFrom_ ? from : touchedFrom_;
+      touchedTo_ = to > touchedTo_ ? to : touchedTo_;
+    }
+  }
   // Fills the record buffer with the blank record.
   void blankRecord();
 
@@ -222,7 +234,6 @@ class WorkArea {
   void setAppended(bool appended) { appended_ = appended; }
   void setHeaderOutOfDate(bool outOfDate) { headerOutOfDate_ = outOfDate; }
   void setRecordCount(uint32_t count) { recordCount_ = count; }
-  uint8_t* mutableRecordBuffer() { return buffer_.data(); }
 
  private:
   void goToEnd();
@@ -260,6 +271,10 @@ class WorkArea {
   bool headerOutOfDate_ = false;
   bool dataWritten_ = false;
   bool memoWritten_ = false;
+  // The bytes of the record buffer that changes may have touched since it was read or last
+  // stored (empty when from >= to): only they can differ from the cached copy of the record.
+  uint32_t touchedFrom_ = 0;
+  uint32_t touchedTo_ = 0;
 
   bool fileLocked_ = false;
   bool headerLocked_ = false;

@@ -51,6 +51,7 @@ bool WorkArea::appendBlankRecord(bool unlockOthers) {
     }
   }
   blankRecord();
+  noteTouched(0, table_.recordLength);
   recordCount_ = newRecord;
   recordNumber_ = newRecord;
   positioned_ = bufferValid_ = recordChanged_ = appended_ = headerOutOfDate_ = true;

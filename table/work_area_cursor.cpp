@@ -15,8 +15,8 @@ bool WorkArea::readRecordBytes(uint32_t n, uint8_t* buffer) {
   return false;
 }
 
-bool WorkArea::writeRecordBytes(uint32_t n, const uint8_t* buffer) {
-  IoResult wrote = store_.write(n, buffer);
+bool WorkArea::writeRecordBytes(uint32_t n, const uint8_t* buffer, uint32_t from, uint32_t to) {
+  IoResult wrote = store_.write(n, buffer, from, to);
   if (wrote.error == kOsOk && wrote.bytes == table_.recordLength) return true;
   reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
   return false;
@@ -38,8 +38,9 @@ void WorkArea::goToEnd() {
 
 bool WorkArea::storeRecord() {
   if (!recordChanged_) return true;
-  if (!writeRecordBytes(recordNumber_, buffer_.data())) return false;
+  if (!writeRecordBytes(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_)) return false;
   recordChanged_ = false;
+  touchedFrom_ = touchedTo_ = 0;
   dataWritten_ = true;
   if (appended_) {
     appended_ = false;
@@ -78,6 +79,7 @@ bool WorkArea::fetchRecord() {
     return true;
   }
   if (!readRecordBytes(recordNumber_, buffer_.data())) return false;
+  touchedFrom_ = touchedTo_ = 0;
   bufferValid_ = true;
   positioned_ = true;
   deleted_ = flagDeleted(buffer_[0]);

@@ -30,11 +30,17 @@ EncodeStatus WorkArea::encodeField(int i, const Value& value) {
     // A memo file that could not be written has raised its error; the field stays.
     if (!block) return EncodeStatus::Done;
     storeMemoBlockNumber(field, buffer_.data(), *block);
+    noteTouched(field.offset, field.offset + field.length);
   } else {
     EncodeStatus status = encodeFieldBytes(field, buffer_.data(), value);
+    noteTouched(field.offset, field.offset + field.length);
     if (status != EncodeStatus::Done) return status;
   }
-  buffer_[0] = deleted_ ? kFlagDeleted : kFlagInUse;
+  const uint8_t flag = deleted_ ? kFlagDeleted : kFlagInUse;
+  if (buffer_[0] != flag) {
+    buffer_[0] = flag;
+    noteTouched(0, 1);
+  }
   return EncodeStatus::Done;
 }
 

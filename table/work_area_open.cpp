@@ -263,8 +263,10 @@ bool WorkArea::flushPending() {
 void WorkArea::emergencyFlush() {
   if (!dataFile_) return;
   if (recordChanged_ && positioned_) {
-    if (store_.write(recordNumber_, buffer_.data()).bytes == table_.recordLength) {
+    if (store_.write(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_).bytes ==
+        table_.recordLength) {
       recordChanged_ = false;
+      touchedFrom_ = touchedTo_ = 0;
     }
   }
   store_.flush();

@@ -214,6 +214,42 @@ TEST_F(TraversalTest, SharedAndExclusiveTablesEndWithTheSameBytes) {
   EXPECT_TRUE(errors.empty());
 }
 
+// An exclusive table writes back only the bytes a visit touched; a shared one writes whole
+// records. Visits that change two fields far apart, that store a field unchanged (which
+// still clears a mark in the flag) or that change nothing must end with the same bytes.
+TEST_F(TraversalTest, EveryByteAVisitChangesReachesTheFile) {
+  std::string results[2];
+  for (bool shared : {false, true}) {
+    DbfBytes t = prices();
+    const char flags[] = {' ', 'E', '*', 'D'};
+    for (int i = 0; i < 200; ++i) {
+      t.add({"n" + std::to_string(i), "1.00", "2.00", "22", "3.00"}, flags[i % 4]);
+    }
+    mem.files.writeFile("as.dbf", t.bytes());
+    openAs(shared);
+    if (shared) currentWorkArea(proc)->lockBytes(LockOp::FileLock);
+    proc.settings.deleted = false;
+    DBEVAL(proc, [&] {
+      const uint32_t n = currentWorkArea(proc)->recordNumber();
+      if (n % 3 == 0) {
+        FIELDPUT(proc, "NAZWA", Value::text("x" + std::to_string(n)));
+        FIELDPUT(proc, "CENA2M", Value::floating(n / 4.0, 10, 2));
+      } else if (n % 3 == 1) {
+        FIELDPUT(proc, "CENAM", FIELDGET(proc, "CENAM"));
+      }
+    });
+    DBCLOSEAREA(proc);
+    results[shared] = file("as.dbf");
+  }
+  EXPECT_EQ(results[0], results[1]);
+  // The added records are 6 on, flagged " ", "E", "*", "D" in turn.
+  EXPECT_EQ(recordText(results[0], 9).substr(0, 4), "*x9 ");  // "D": still deleted, mark gone
+  EXPECT_EQ(recordText(results[0], 7)[0], ' ');              // "E" stored unchanged
+  EXPECT_EQ(recordText(results[0], 13)[0], '*');             // "D" stored unchanged
+  EXPECT_EQ(recordText(results[0], 11)[0], 'E');             // not stored
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TraversalTest, FieldNamesThatDoNotExist) {
   mem.files.writeFile("as.dbf", prices().bytes());
   EXPECT_THROW(FIELDGET(proc, "CENA_PZ"), QuitSignal);  // no table at all
