@@ -156,12 +156,18 @@ class WorkArea {
   bool stepBy(int n);
   // Whether the current record counts as deleted (fetched if needed).
   bool isDeleted();
-  // Reads the current record into the buffer unless it is valid already.
-  bool fetchRecord();
+  // Reads the current record into the buffer unless it is valid already. (The checks that
+  // pass without reading are inline: a table pass asks several times per record.)
+  bool fetchRecord() { return bufferValid_ || atEnd_ || readCurrentRecord(); }
 
   // The value of field i (from 1) of the current record; NIL when i is out of range or the
   // record cannot be read.
-  Value readField(int i);
+  Value readField(int i) {
+    if (i < 1 || i > static_cast<int>(table_.fields.size()) || !fetchRecord()) return Value();
+    const FieldDescription& field = table_.fields[i - 1];
+    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, buffer_.data());
+    return decodeField(i);
+  }
   // Assigns a value to field i: true when the assignment counts as done (also after a
   // data type or width error, which are raised), false when the record could not be read
   // or changed (those errors are raised too).
@@ -170,7 +176,7 @@ class WorkArea {
   // allowed" for a read-only table and "Lock required" for a shared one without a lock.
   bool beginChange();
   // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
-  bool storeRecord();
+  bool storeRecord() { return !recordChanged_ || storeChangedRecord(); }
 
   // The field's value from the record buffer, memo text included.
   Value decodeField(int i);
@@ -236,6 +242,8 @@ class WorkArea {
   void setRecordCount(uint32_t count) { recordCount_ = count; }
 
  private:
+  bool readCurrentRecord();
+  bool storeChangedRecord();
   void goToEnd();
   void closeFiles();
   bool openDataFile(const OpenInfo& info);

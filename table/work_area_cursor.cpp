@@ -36,8 +36,7 @@ void WorkArea::goToEnd() {
   bufferValid_ = true;
 }
 
-bool WorkArea::storeRecord() {
-  if (!recordChanged_) return true;
+bool WorkArea::storeChangedRecord() {
   if (!writeRecordBytes(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_)) return false;
   recordChanged_ = false;
   touchedFrom_ = touchedTo_ = 0;
@@ -71,8 +70,7 @@ bool WorkArea::moveToRecord(uint32_t n) {
   return true;
 }
 
-bool WorkArea::fetchRecord() {
-  if (bufferValid_ || atEnd_) return true;
+bool WorkArea::readCurrentRecord() {
   if (shared_ && recordNumber_ > recordCount_) recordCount_ = recordCountFromSize();
   if (recordNumber_ > recordCount_) {
     goToEnd();

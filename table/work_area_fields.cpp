@@ -15,12 +15,6 @@ Value WorkArea::decodeField(int i) {
   return Value::text(readMemo(memoBlockNumber(field, buffer_.data())));
 }
 
-Value WorkArea::readField(int i) {
-  if (i < 1 || i > static_cast<int>(table_.fields.size())) return Value();
-  if (!fetchRecord()) return Value();
-  return decodeField(i);
-}
-
 EncodeStatus WorkArea::encodeField(int i, const Value& value) {
   const FieldDescription& field = table_.fields[i - 1];
   if (field.kind == FieldKind::Memo) {

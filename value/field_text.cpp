@@ -288,6 +288,20 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
   } else if (exponent < -120) {
     n = 0;  // below 2^-67 * 10^9: the fraction is far below 0.39
     up = false;
+  } else if (exponent >= -56 && (scaled >> 63) == 0) {
+    // The same in 64 bits, where the fraction times 100 still fits (every price does).
+    const uint64_t narrow = static_cast<uint64_t>(scaled);
+    const int shift = -exponent;
+    n = narrow >> shift;
+    const uint64_t one = uint64_t{1} << shift;
+    const uint64_t fraction100 = (narrow & (one - 1)) * 100;
+    if (fraction100 < 39 * one) {
+      up = false;
+    } else if (fraction100 >= 51 * one) {
+      up = true;
+    } else {
+      return false;
+    }
   } else {
     const int shift = -exponent;
     n = static_cast<uint64_t>(scaled >> shift);
