@@ -239,6 +239,53 @@ constexpr uint64_t kTens[16] = {1,
                                 100000000000000,
                                 1000000000000000};
 
+// The eight decimal digits of v < 10^8 as ASCII bytes, the most significant in the lowest
+// byte (first in memory), computed in a register: the number is split into 4-digit halves
+// in 32-bit lanes, 2-digit quarters in 16-bit lanes and digits in bytes, each split a
+// multiply-and-shift division that is exact for the lane's range (10486 / 2^20 for x / 100
+// with x < 10^4, 103 / 2^10 for x / 10 with x < 100), with no carry between lanes.
+uint64_t eightDigits(uint32_t v) {
+  const uint64_t halves = (v / 10000) | (uint64_t{v % 10000} << 32);
+  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);
+  const uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000FULL;
+  const uint64_t digits = tens | ((quarters - 10 * tens) << 8);
+  return digits + 0x3030303030303030ULL;
+}
+
+// How many decimal digits n < 10^15 has (0 for 0): from its bit length, then one comparison.
+int decimalDigitCount(uint64_t n) {
+  const int bits = 64 - __builtin_clzll(n | 1);
+  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+  return guess + (n >= kTens[guess] ? 1 : 0);
+}
+
+// The low `count` bytes of a word (0 <= count <= 7).
+uint64_t lowBytes(int count) { return (uint64_t{1} << (8 * count)) - 1; }
+
+// writeDigits for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the usual price field. The
+// text is put together in a register and stored in three pieces, with no loop over digits:
+// this runs once per record of a table pass, where every instruction counts.
+bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
+  const int point = length - D - 1;
+  int count = decimalDigitCount(n);
+  count = count > D + 1 ? count : D + 1;  // "0.05": a zero before the point
+  if (count - D + (sign ? 1 : 0) > point) return overflow(out, length);
+
+  uint64_t digits = eightDigits(static_cast<uint32_t>(n));
+  const int first = 8 - count;  // the first digit shown; the zeros before it become blanks
+  digits -= 0x1010101010101010ULL & lowBytes(first);
+  if (sign && first > 0) digits ^= uint64_t{' ' ^ '-'} << (8 * (first - 1));
+  // The last 8 bytes: integer digits 2 to 8 - D, the point, the decimals.
+  const uint64_t tail = ((digits >> 8) & lowBytes(7 - D)) | (uint64_t{'.'} << (8 * (7 - D))) |
+                        (digits & ~lowBytes(8 - D));
+  std::memcpy(out, "        ", 8);
+  out[length - 9] = static_cast<char>(digits);
+  if (sign && first == 0) out[length - 10] = '-';
+  std::memcpy(out + length - 8, &tail, 8);
+  return true;
+}
+
 }  // namespace
 
 // Why the fast path gives the literal rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
@@ -317,6 +364,10 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
   }
   if (up) ++n;
   const bool sign = x < 0 && n != 0;
+  if (n < 100000000 && D >= 1 && D <= 6 && length >= 9 && length <= 16) {
+    fitted = writeShortDecimal(n, sign, out, length, D);
+    return true;
+  }
 
   const int point = D > 0 ? length - D - 1 : length;
   if (point < 1) {
