@@ -132,9 +132,15 @@ class WorkArea {
   // Moves record n between the file and `buffer`. A record that cannot be read in full
   // raises "Read error"; one that cannot be written raises "Write error". Bytes of `buffer`
   // outside [from, to) are as they were read (see RecordStore::write).
-  bool readRecordBytes(uint32_t n, uint8_t* buffer);
+  bool readRecordBytes(uint32_t n, uint8_t* buffer) {
+    const IoResult got = store_.read(n, recordCount_, buffer);
+    return got.bytes == table_.recordLength || reportReadError(got);
+  }
   bool writeRecordBytes(uint32_t n, const uint8_t* buffer, uint32_t from = 0,
-                        uint32_t to = UINT32_MAX);
+                        uint32_t to = UINT32_MAX) {
+    const IoResult wrote = store_.write(n, buffer, from, to);
+    return (wrote.error == kOsOk && wrote.bytes == table_.recordLength) || reportWriteError();
+  }
   // Widens the bytes of the record buffer that changes touched since it was read.
   void noteTouched(uint32_t from, uint32_t to) {
     if (touchedFrom_ >= touchedTo_) {
@@ -153,7 +159,12 @@ class WorkArea {
   bool moveToFirst();
   bool moveBy(int n);
   bool passHidden();
-  bool stepBy(int n);
+  bool stepBy(int n) {
+    int64_t target = int64_t{recordNumber_} + n;
+    if (target < 0) target = 0;
+    if (target > UINT32_MAX) target = UINT32_MAX;
+    return moveToRecord(static_cast<uint32_t>(target));
+  }
   // Whether the current record counts as deleted (fetched if needed).
   bool isDeleted();
   // Reads the current record into the buffer unless it is valid already. (The checks that
@@ -242,6 +253,10 @@ class WorkArea {
   void setRecordCount(uint32_t count) { recordCount_ = count; }
 
  private:
+  // Raises "Read error" for a record that came short; returns false.
+  bool reportReadError(const IoResult& got);
+  // Raises "Write error"; returns false.
+  bool reportWriteError();
   bool readCurrentRecord();
   bool storeChangedRecord();
   void goToEnd();

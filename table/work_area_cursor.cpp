@@ -7,17 +7,13 @@
 
 namespace przelicz {
 
-bool WorkArea::readRecordBytes(uint32_t n, uint8_t* buffer) {
-  IoResult got = store_.read(n, recordCount_, buffer);
-  if (got.bytes == table_.recordLength) return true;
+bool WorkArea::reportReadError(const IoResult& got) {
   reportError(
       {.genCode = kErrRead, .subCode = kSubReadError, .filename = fileName_, .osCode = got.error});
   return false;
 }
 
-bool WorkArea::writeRecordBytes(uint32_t n, const uint8_t* buffer, uint32_t from, uint32_t to) {
-  IoResult wrote = store_.write(n, buffer, from, to);
-  if (wrote.error == kOsOk && wrote.bytes == table_.recordLength) return true;
+bool WorkArea::reportWriteError() {
   reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
   return false;
 }
@@ -98,13 +94,6 @@ bool WorkArea::passHidden() {
 }
 
 bool WorkArea::moveToFirst() { return moveToRecord(1) && passHidden(); }
-
-bool WorkArea::stepBy(int n) {
-  int64_t target = int64_t{recordNumber_} + n;
-  if (target < 0) target = 0;
-  if (target > UINT32_MAX) target = UINT32_MAX;
-  return moveToRecord(static_cast<uint32_t>(target));
-}
 
 bool WorkArea::moveBy(int n) {
   bool ok = stepBy(n) && passHidden();

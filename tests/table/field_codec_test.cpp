@@ -74,7 +74,7 @@ TEST(FieldDecodeTest, NumericFieldsTakeTheirKindAndWidthFromTheDescriptor) {
 // shapes one byte away from it, in fields of every length and 0 to 4 decimals.
 TEST(FieldDecodeTest, NumericFieldsReadAsTheTextToNumberRuleToTheLastBit) {
   std::mt19937_64 random(7);
-  const std::string alphabet = " -+.*\t0123456789x";
+  const std::string alphabet(" -+.*\t0123456789x\0", 19);
   int checked = 0;
   for (int i = 0; i < 400000; ++i) {
     const uint8_t length = static_cast<uint8_t>(1 + random() % 20);
