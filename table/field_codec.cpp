@@ -32,7 +32,15 @@ Value withWidth(Value v, int64_t width) {
 bool readPlainDecimal(const uint8_t* p, uint32_t length, uint32_t decimals, double& value) {
   if (decimals < 1 || decimals > 3 || length > 19 || length < decimals + 1) return false;
   const uint32_t point = length - decimals - 1;
+  // The leading blanks of the first eight bytes at once: the lowest byte that is not one.
   uint32_t i = 0;
+  if (length >= 8) {
+    uint64_t first8;
+    std::memcpy(&first8, p, 8);
+    const uint64_t other = first8 ^ 0x2020202020202020ULL;
+    i = other ? static_cast<uint32_t>(__builtin_ctzll(other)) / 8 : 8;
+    if (i > point) i = point;
+  }
   while (i < point && p[i] == ' ') ++i;
   const bool negative = i < point && p[i] == '-';
   i += negative;

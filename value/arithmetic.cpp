@@ -23,7 +23,8 @@ struct Operand {
   int decimals = 0;
 };
 
-Operand operandOf(const Value& v) {
+// Inline: every arithmetic step of a table pass takes two.
+[[gnu::always_inline]] inline Operand operandOf(const Value& v) {
   Operand o;
   switch (v.kind()) {
     case Kind::Integer:

@@ -21,7 +21,7 @@ Value Value::object(std::shared_ptr<ErrorRecord> record) {
   return Value(Kind::Object, std::move(record));
 }
 
-int64_t Value::asInt64() const {
+int64_t Value::asInt64Otherwise() const {
   switch (kind_) {
     case Kind::Integer:
     case Kind::Long:

@@ -67,7 +67,10 @@ class Value {
   bool isDate() const { return kind_ == Kind::Date; }
 
   // Numbers. asInt64 of a double truncates toward zero (saturating outside the range).
-  int64_t asInt64() const;
+  int64_t asInt64() const {
+    if (kind_ == Kind::Integer || kind_ == Kind::Long) return *std::get_if<int64_t>(&payload_);
+    return asInt64Otherwise();
+  }
   double asDouble() const {
     if (kind_ == Kind::Double) return *std::get_if<double>(&payload_);
     if (const int64_t* i = std::get_if<int64_t>(&payload_)) return static_cast<double>(*i);
@@ -96,6 +99,7 @@ class Value {
   bool identical(const Value& other) const;
 
  private:
+  int64_t asInt64Otherwise() const;  // the kinds other than Integer and Long
   using Payload = std::variant<std::monostate, int64_t, double, std::string, bool,
                                std::shared_ptr<ValueArray>, std::shared_ptr<CodeBlock>,
                                std::shared_ptr<ErrorRecord>>;
