@@ -260,6 +260,16 @@ int decimalDigitCount(uint64_t n) {
   return guess + (n >= kTens[guess] ? 1 : 0);
 }
 
+// Whether the fraction of scaled / 2^shift makes the shown number one higher: false for the
+// caller when it lies between 0.39 and 0.51, where only the rule step by step can tell.
+template <class Unsigned>
+bool roundsUp(Unsigned scaled, int shift, bool& up) {
+  const Unsigned one = Unsigned{1} << shift;
+  const Unsigned fraction100 = (scaled & (one - 1)) * 100;
+  up = fraction100 >= 51 * one;
+  return up || fraction100 < 39 * one;
+}
+
 // The low `count` bytes of a word (0 <= count <= 7).
 uint64_t lowBytes(int count) { return (uint64_t{1} << (8 * count)) - 1; }
 
@@ -338,29 +348,11 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
   } else if (exponent >= -56 && (scaled >> 63) == 0) {
     // The same in 64 bits, where the fraction times 100 still fits (every price does).
     const uint64_t narrow = static_cast<uint64_t>(scaled);
-    const int shift = -exponent;
-    n = narrow >> shift;
-    const uint64_t one = uint64_t{1} << shift;
-    const uint64_t fraction100 = (narrow & (one - 1)) * 100;
-    if (fraction100 < 39 * one) {
-      up = false;
-    } else if (fraction100 >= 51 * one) {
-      up = true;
-    } else {
-      return false;
-    }
+    n = narrow >> -exponent;
+    if (!roundsUp(narrow, -exponent, up)) return false;
   } else {
-    const int shift = -exponent;
-    n = static_cast<uint64_t>(scaled >> shift);
-    const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
-    const unsigned __int128 fraction100 = (scaled & (one - 1)) * 100;
-    if (fraction100 < 39 * one) {
-      up = false;
-    } else if (fraction100 >= 51 * one) {
-      up = true;
-    } else {
-      return false;
-    }
+    n = static_cast<uint64_t>(scaled >> -exponent);
+    if (!roundsUp(scaled, -exponent, up)) return false;
   }
   if (up) ++n;
   const bool sign = x < 0 && n != 0;
