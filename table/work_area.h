@@ -141,16 +141,6 @@ class WorkArea {
     const IoResult wrote = store_.write(n, buffer, from, to);
     return (wrote.error == kOsOk && wrote.bytes == table_.recordLength) || reportWriteError();
   }
-  // Widens the bytes of the record buffer that changes touched since it was read.
-  void noteTouched(uint32_t from, uint32_t to) {
-    if (touchedFrom_ >= touchedTo_) {
-      touchedFrom_ = from;
-      touchedTo_ = to;
-    } else {
-      touchedFrom_ = from < touchedFrom_ ? from : touchedFrom_;
-      touchedTo_ = to > touchedTo_ ? to : touchedTo_;
-    }
-  }
   // Fills the record buffer with the blank record.
   void blankRecord();
 
@@ -253,6 +243,16 @@ class WorkArea {
   void setRecordCount(uint32_t count) { recordCount_ = count; }
 
  private:
+  // Widens the bytes of the record buffer that changes touched since it was read.
+  void noteTouched(uint32_t from, uint32_t to) {
+    if (touchedFrom_ >= touchedTo_) {
+      touchedFrom_ = from;
+      touchedTo_ = to;
+    } else {
+      touchedFrom_ = from < touchedFrom_ ? from : touchedFrom_;
+      touchedTo_ = to > touchedTo_ ? to : touchedTo_;
+    }
+  }
   // Raises "Read error" for a record that came short; returns false.
   bool reportReadError(const IoResult& got);
   // Raises "Write error"; returns false.
