@@ -14,6 +14,16 @@ namespace {
 // through a buffer of limited size and refuses larger rectangles, so big ones go in bands.
 constexpr int kCellsPerCall = 4096;
 
+// Calls `band(top, bottom)` for the row bands of `rect` in order, each at most
+// kCellsPerCall cells, until one returns false.
+template <class Band>
+void forEachBand(const CellRect& rect, Band band) {
+  const int rows = std::max(1, kCellsPerCall / rect.width());
+  for (int top = rect.top; top <= rect.bottom; top += rows) {
+    if (!band(top, std::min<int>(top + rows - 1, rect.bottom))) return;
+  }
+}
+
 HANDLE handleOf(void* h) { return static_cast<HANDLE>(h); }
 
 ConsoleEvent fromInputRecord(const INPUT_RECORD& record) {
@@ -107,10 +117,8 @@ void WindowsConsole::readCells(CellRect rect, ConsoleCell* dest, int destCols) {
   const CellRect clipped = clipToBuffer(rect);
   if (clipped.empty()) return;
   const int width = clipped.width();
-  const int band = std::max(1, kCellsPerCall / width);
   std::vector<CHAR_INFO> cells;
-  for (int top = clipped.top; top <= clipped.bottom; top += band) {
-    const int bottom = std::min<int>(top + band - 1, clipped.bottom);
+  forEachBand(clipped, [&](int top, int bottom) {
     const int height = bottom - top + 1;
     cells.assign(static_cast<size_t>(width) * height, CHAR_INFO{});
     SMALL_RECT region{clipped.left, static_cast<SHORT>(top), clipped.right,
@@ -118,7 +126,7 @@ void WindowsConsole::readCells(CellRect rect, ConsoleCell* dest, int destCols) {
     if (!ReadConsoleOutputA(handleOf(output_), cells.data(),
                             COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)},
                             COORD{0, 0}, &region)) {
-      return;
+      return false;
     }
     // `region` now holds the rectangle actually read.
     for (int r = region.Top; r <= region.Bottom; ++r) {
@@ -129,17 +137,16 @@ void WindowsConsole::readCells(CellRect rect, ConsoleCell* dest, int destCols) {
         to.attr = static_cast<uint8_t>(from.Attributes & 0xFF);
       }
     }
-  }
+    return true;
+  });
 }
 
 void WindowsConsole::writeCells(const ConsoleCell* grid, int gridCols, CellRect rect) {
   const CellRect clipped = clipToBuffer(rect);
   if (clipped.empty()) return;
   const int width = clipped.width();
-  const int band = std::max(1, kCellsPerCall / width);
   std::vector<CHAR_INFO> cells;
-  for (int top = clipped.top; top <= clipped.bottom; top += band) {
-    const int bottom = std::min<int>(top + band - 1, clipped.bottom);
+  forEachBand(clipped, [&](int top, int bottom) {
     const int height = bottom - top + 1;
     cells.resize(static_cast<size_t>(width) * height);
     for (int r = top; r <= bottom; ++r) {
@@ -155,7 +162,8 @@ void WindowsConsole::writeCells(const ConsoleCell* grid, int gridCols, CellRect 
     WriteConsoleOutputA(handleOf(output_), cells.data(),
                         COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)}, COORD{0, 0},
                         &region);
-  }
+    return true;
+  });
 }
 
 void WindowsConsole::setCursorShape(int sizePercent, bool visible) {
