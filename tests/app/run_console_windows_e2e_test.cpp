@@ -12,6 +12,7 @@
 
 #include "e2e_support.h"
 #include "platform/windows/win32_api.h"
+#include "support/console_turn_windows.h"
 #include "platform/windows/windows_console.h"
 #include "support/table_holder.h"
 
@@ -21,9 +22,7 @@ namespace {
 class WindowsConsoleRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    turn = CreateMutexA(nullptr, FALSE, "przelicz-console-tests");
-    ASSERT_NE(turn, nullptr);
-    ASSERT_NE(WaitForSingleObject(turn, 60000), WAIT_TIMEOUT);
+    ASSERT_TRUE(turn.take());
     if (!console.openOutput()) GTEST_SKIP() << "no console: run the tests in a terminal";
     ConsoleScreenInfo info;
     ASSERT_TRUE(console.screenInfo(info));
@@ -37,10 +36,6 @@ class WindowsConsoleRunTest : public ::testing::Test {
   }
   void TearDown() override {
     console.closeOutput();
-    if (turn) {
-      ReleaseMutex(turn);
-      CloseHandle(turn);
-    }
   }
 
   // The characters of row `row`, columns `left` to `right`.
@@ -78,7 +73,7 @@ class WindowsConsoleRunTest : public ::testing::Test {
     return seen;
   }
 
-  HANDLE turn = nullptr;
+  testing::ConsoleTurn turn;  // declared first: given back after the console is closed
   WindowsConsole console;
 };
 

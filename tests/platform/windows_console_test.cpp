@@ -12,6 +12,7 @@
 #include "platform/memory/memory_platform.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/win32_api.h"
+#include "support/console_turn_windows.h"
 #include "runtime/process.h"
 #include "screen/screen.h"
 
@@ -21,9 +22,7 @@ namespace {
 class WindowsConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    turn = CreateMutexA(nullptr, FALSE, "przelicz-console-tests");
-    ASSERT_NE(turn, nullptr);
-    ASSERT_NE(WaitForSingleObject(turn, 60000), WAIT_TIMEOUT);
+    ASSERT_TRUE(turn.take());
     if (!console.openOutput()) GTEST_SKIP() << "no console: run the tests in a terminal";
     ASSERT_TRUE(console.screenInfo(info));
   }
@@ -31,10 +30,6 @@ class WindowsConsoleTest : public ::testing::Test {
     console.closeOutput();
     console.closeInput();
     discardInput();
-    if (turn) {
-      ReleaseMutex(turn);
-      CloseHandle(turn);
-    }
   }
 
   // Puts events into the console's input as a keyboard and a mouse would.
@@ -58,7 +53,7 @@ class WindowsConsoleTest : public ::testing::Test {
   }
   static void discardInput() { FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE)); }
 
-  HANDLE turn = nullptr;
+  testing::ConsoleTurn turn;  // declared first: given back after the console is closed
   WindowsConsole console;
   ConsoleScreenInfo info;
 };
