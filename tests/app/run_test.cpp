@@ -285,12 +285,12 @@ TEST_F(RunTest, DataWidthDialogAnsweredDefaultGoesOn) {
     boxTop = row(10, 18, 60);
     title = row(11, 18, 60);
     buttons = row(13, 18, 60);
-    mem.console.keyDown(27, 27);  // Esc
+    mem.console.keyDown(kVkEscape, 27);
   });
   atSleep(3, [&] {
     again = row(11, 18, 60);
-    mem.console.keyDown(39, 0);  // Right: "Default"
-    mem.console.keyDown(13, 13);  // Enter
+    mem.console.keyDown(kVkRight, 0);  // "Default"
+    mem.console.keyDown(kVkReturn, 13);
   });
   runMain();
   EXPECT_EQ(boxTop.text, "┌" + times("─", 41) + "┐");

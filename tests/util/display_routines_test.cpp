@@ -126,26 +126,26 @@ TEST_F(OknoTest, KeysAndDefaultsDecideTheAnswerAndEverythingIsPutBack) {
        {Value::text("?"), Value::text("N")},
        [](auto& c) {
          c.typeText("xy1");
-         c.keyDown(27, 27);
+         c.keyDown(kVkEscape, 27);
          c.typeText("t");
        },
        true},
       {"Enter takes default T",
        {Value::text("?"), Value::text("T")},
-       [](auto& c) { c.keyDown(13, 13); },
+       [](auto& c) { c.keyDown(kVkReturn, 13); },
        true},
       {"Enter takes default N",
        {Value::text("?"), Value::text("N")},
-       [](auto& c) { c.keyDown(13, 13); },
+       [](auto& c) { c.keyDown(kVkReturn, 13); },
        false},
       {"Enter takes default as passed",
        {Value::text("?"), Value::text("tak")},
-       [](auto& c) { c.keyDown(13, 13); },
+       [](auto& c) { c.keyDown(kVkReturn, 13); },
        false},
       {"Enter ignored with empty default",
        {Value::text("?"), Value::text("  ")},
        [](auto& c) {
-         c.keyDown(13, 13);
+         c.keyDown(kVkReturn, 13);
          c.typeText("t");
        },
        true},
