@@ -2,15 +2,10 @@
 
 #include "platform/system.h"
 #include "runtime/error_record.h"
-#include "screen/screen_state.h"
-#include "table/work_area_registry.h"
 
 namespace przelicz {
 
-Process::Process(Platform& platform)
-    : platform(platform),
-      tables_(std::make_unique<WorkAreaRegistry>()),
-      screen_(std::make_unique<ScreenState>()) {}
+Process::Process(Platform& platform) : platform(platform) {}
 
 Process::~Process() = default;
 

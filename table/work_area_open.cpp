@@ -89,7 +89,7 @@ void WorkArea::closeFiles() {
 }
 
 bool WorkArea::openTable(const OpenInfo& info) {
-  WorkAreaRegistry& registry = proc_.tables();
+  WorkAreaRegistry& registry = tables(proc_);
   if (registry.numberForAlias(info.alias)) {
     raiseCommandError(proc_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
@@ -285,7 +285,7 @@ bool WorkArea::commitTable() {
 
 void WorkArea::closeTable() {
   if (aliasRegistered_) {
-    proc_.tables().freeAlias(alias_);
+    tables(proc_).freeAlias(alias_);
     aliasRegistered_ = false;
   }
   if (dataFile_) {

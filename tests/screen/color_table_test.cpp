@@ -113,7 +113,7 @@ TEST(SetColor, ReturnsTheFormBeforeTheCallAndKeepsTheSettingsText) {
   EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
   EXPECT_EQ(SETCOLOR(proc, Value::text("W+/R")), "W/N,N/W,N/N,N/N,N/W");
   EXPECT_EQ(SETCOLOR(proc), "W+/R,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(proc.screen().colorText, "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(screenState(proc).colorText, "W+/R,N/W,N/N,N/N,N/W");
   EXPECT_EQ(drawingAttribute(proc), 79);
   // Other kinds only read.
   EXPECT_EQ(SETCOLOR(proc, Value::integer(7)), "W+/R,N/W,N/N,N/N,N/W");

@@ -154,7 +154,7 @@ TEST_F(Keyboard, FullQueueLosesTheNewestKey) {
   for (int i = 0; i < 60; ++i) {
     mem.console.keyDown('A', static_cast<uint8_t>('!' + i));
     pollCancelKeys(proc);  // the very first step looks at the keyboard
-    proc.screen().workSteps = 0;
+    screenState(proc).workSteps = 0;
   }
   for (int i = 0; i < 49; ++i) EXPECT_EQ(INKEY(proc), '!' + i);
   EXPECT_EQ(INKEY(proc), 0);  // keys 50 to 60 found the queue full
@@ -275,7 +275,7 @@ TEST_F(Keyboard, AltAndKeypadDigitsEnterACharacterByNumber) {
 
 TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {
   mem.console.typeText("ab");
-  KeyQueue& queue = proc.screen().keys;
+  KeyQueue& queue = screenState(proc).keys;
   pollCancelKeys(proc);  // the first step looks
   for (int i = 1; i < 65536; ++i) pollCancelKeys(proc);
   EXPECT_EQ(queue.pop(), 'a');  // ... and the next 65,535 do not
@@ -284,13 +284,13 @@ TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {
   EXPECT_EQ(queue.pop(), 'b');
 
   SETCANCEL(proc, Value::logical(false));  // off: no look at all
-  proc.screen().workSteps = 0;
+  screenState(proc).workSteps = 0;
   mem.console.typeText("c");
   pollCancelKeys(proc);
   EXPECT_EQ(mem.console.events.size(), 1u);
 
   SETCANCEL(proc, Value::logical(true));
-  proc.screen().workSteps = 0;
+  screenState(proc).workSteps = 0;
   mem.console.events.clear();
   mem.console.keyDown('C', 'c', kLeftAltPressed);
   EXPECT_THROW(pollCancelKeys(proc), QuitSignal);

@@ -47,18 +47,18 @@ class LockRetriesTest : public ::testing::Test {
     };
   }
   void openBoth() {
-    proc.tables().select(2);
+    tables(proc).select(2);
     DBUSEAREA(proc, false, "", "t", "OTHER", true, false);
-    proc.tables().select(1);
+    tables(proc).select(1);
     DBUSEAREA(proc, false, "", "t", "OURS", true, false);
     ASSERT_TRUE(USED(proc));
   }
   void otherTakesFileLock() {
-    proc.tables().select(2);
+    tables(proc).select(2);
     ASSERT_TRUE(FLOCK(proc));
-    proc.tables().select(1);
+    tables(proc).select(1);
   }
-  void otherLetsGo() { proc.tables().at(2)->unlockRequest(0); }
+  void otherLetsGo() { tables(proc).at(2)->unlockRequest(0); }
 
   int requestsPerAttempt(Routine r) const { return r == Routine::AddRec ? 2 : 1; }
   // Lock requests made since start(), in attempts of the routine under test.
@@ -123,7 +123,7 @@ TEST_F(LockRetriesTest, RefusedAttemptsAndWaitsFollowEachRoutinesOrder) {
   // Every refused append was "Append lock failed" turned into the flag; nothing else.
   EXPECT_EQ(errors, std::vector<std::string>(6, "40/1024"));
   EXPECT_TRUE(NETERR(proc));
-  EXPECT_EQ(proc.tables().at(1)->recordCount(), 2u);
+  EXPECT_EQ(tables(proc).at(1)->recordCount(), 2u);
 }
 
 TEST_F(LockRetriesTest, AFreeLockIsTakenAtTheFirstAttemptWithoutWaitingForAnyAllowance) {
@@ -136,7 +136,7 @@ TEST_F(LockRetriesTest, AFreeLockIsTakenAtTheFirstAttemptWithoutWaitingForAnyAll
     }
   }
   // ADD_REC leaves the new blank record current and locked: three appends made 3, 4, 5.
-  WorkArea* ours = proc.tables().at(1);
+  WorkArea* ours = tables(proc).at(1);
   EXPECT_EQ(ours->recordNumber(), 5u);
   EXPECT_TRUE(ours->fileLocked());
   // An allowance that is not a number is never looked at when the first attempt succeeds.
@@ -154,7 +154,7 @@ TEST_F(LockRetriesTest, WithoutALimitTheRoutinesWaitUntilTheLockIsFree) {
     };
     EXPECT_TRUE(call(r, Value::integer(0)));
     EXPECT_EQ(waitsAfter.size(), 40u);
-    proc.tables().at(1)->unlockRequest(0);
+    tables(proc).at(1)->unlockRequest(0);
   }
 }
 
