@@ -68,6 +68,14 @@ std::string_view genCodeDescription(int genCode) {
 }
 
 ErrorRecord makeError(Process& proc, const ErrorSpec& raised) {
+  ErrorRecord e = makeError(raised);
+  e.procName = PROCNAME(proc);
+  e.procLine = PROCLINE(proc);
+  e.moduleName = MODULENAME(proc);
+  return e;
+}
+
+ErrorRecord makeError(const ErrorSpec& raised) {
   ErrorRecord e;
   e.severity = 2;
   e.genCode = raised.genCode;
@@ -82,9 +90,6 @@ ErrorRecord makeError(Process& proc, const ErrorSpec& raised) {
   e.canSubstitute = raised.flags & kCanSubstitute;
   e.canDefault = raised.flags & kCanDefault;
   e.args = raised.args;
-  e.procName = PROCNAME(proc);
-  e.procLine = PROCLINE(proc);
-  e.moduleName = MODULENAME(proc);
   return e;
 }
 

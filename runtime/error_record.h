@@ -97,6 +97,8 @@ struct ErrorSpec {
 // description of the code unless one is given, the flags, and PROCNAME, PROCLINE and
 // MODULENAME of the routine running now.
 ErrorRecord makeError(Process& proc, const ErrorSpec& raised);
+// The same without a process: the routine's name, line and module stay empty.
+ErrorRecord makeError(const ErrorSpec& raised);
 
 enum class ErrorAnswer { Retry, Default };
 

@@ -9,6 +9,11 @@ Process::Process(Platform& platform) : platform(platform) {}
 
 Process::~Process() = default;
 
+Value Process::raiseSubstitutable(const ErrorSpec& raised) {
+  ErrorRecord record = makeError(*this, raised);
+  return raiseErrorSubstitute(*this, record);
+}
+
 void Process::writeErrorOutput(std::string_view text) {
   platform.system.writeErrorOutput(errorOutput, text);
   platform.system.debuggerOutput(text);

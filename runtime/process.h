@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "runtime/call_frames.h"
+#include "runtime/numeric_context.h"
 #include "runtime/settings.h"
 #include "value/value.h"
 
@@ -26,7 +27,7 @@ struct StartupSwitches {
   bool noAlert = false;
 };
 
-class Process {
+class Process final : public NumericContext {
  public:
   explicit Process(Platform& platform);
   ~Process();
@@ -59,6 +60,10 @@ class Process {
   std::shared_ptr<FileHandleTable> fileHandles;
   std::shared_ptr<WorkAreaRegistry> workAreas;
   std::shared_ptr<ScreenState> screen;
+
+  // The numeric operations' view: settings.decimals, and makeError + raiseErrorSubstitute.
+  int decimalsSetting() const override { return settings.decimals; }
+  Value raiseSubstitutable(const ErrorSpec& raised) override;
 
   // Writes to the error output chosen at start-up, and to the debugger output.
   void writeErrorOutput(std::string_view text);

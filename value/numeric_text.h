@@ -9,7 +9,7 @@
 
 namespace przelicz {
 
-class Process;
+class NumericContext;
 
 // What the text-to-number rule yields for a text of `length` bytes (any bytes at all).
 struct ParsedNumber {
@@ -33,13 +33,13 @@ bool numberToFieldText(const Value& v, char* out, int length, int decimals);
 // VAL(text): the number the text begins with. An integer takes the text's length as its
 // width (10 for the empty text); a double is put with the rule's width and decimals. Raises
 // argument error 1098 "VAL" for a non-text; the handler's substitute is then the result.
-Value VAL(Process& proc, const Value& text);
+Value VAL(NumericContext& ctx, const Value& text);
 
 // STR(number [, width [, decimals]]): a NIL `width` or `decimals` counts as not passed. The
 // number's field text at its display width (at most 90) and decimals, or at the width and
 // decimals asked for; asterisks when it does not fit. Width and decimals arguments are
 // limited to 65535. Raises argument error 1099 "STR" for wrong kinds (substitute returned).
-Value STR(Process& proc, const Value& number, const Value& width = Value(),
+Value STR(NumericContext& ctx, const Value& number, const Value& width = Value(),
           const Value& decimals = Value());
 
 }  // namespace przelicz

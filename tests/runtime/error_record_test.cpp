@@ -4,6 +4,7 @@
 
 #include "platform/memory/memory_platform.h"
 #include "runtime/process.h"
+#include "value/arithmetic.h"
 
 namespace przelicz {
 namespace {
@@ -95,6 +96,30 @@ TEST_F(ErrorRecordTest, SubstituteVariantReturnsWhateverTheHandlerGives) {
 
 // Each unaccepted answer is internal failure 9001: title and text on the error output,
 // the call stack innermost first, exit code 1.
+TEST_F(ErrorRecordTest, NumericOperationsReachTheSettingAndHandlerThroughTheProcess) {
+  ErrorRecord seen;
+  installHandler([&](ErrorRecord& e) {
+    seen = e;
+    return Value::text("instead");
+  });
+  RoutineFrame frame(proc, "MAIN");
+  frame.at();
+  int line = __LINE__ - 1;
+  Value result = divide(proc, Value::integer(1), Value::integer(0));
+  EXPECT_TRUE(result.identical(Value::text("instead")));
+  EXPECT_EQ(seen.genCode, kErrZeroDiv);
+  EXPECT_EQ(seen.description, "Zero divisor");
+  EXPECT_TRUE(seen.canSubstitute);
+  EXPECT_EQ(seen.procName, "MAIN");
+  EXPECT_EQ(seen.procLine, line);
+  EXPECT_EQ(proc.errorNesting, 0);
+
+  for (int decimals : {0, 5}) {
+    proc.settings.decimals = decimals;
+    EXPECT_EQ(divide(proc, Value::integer(1), Value::integer(4)).decimals(), decimals);
+  }
+}
+
 TEST_F(ErrorRecordTest, UnacceptedAnswersAreInternalFailure9001) {
   struct Case {
     int flags;
