@@ -1,6 +1,6 @@
 #include "app/routines.h"
-#include "runtime/call_frames.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

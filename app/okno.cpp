@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "app/routines.h"
-#include "runtime/call_frames.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

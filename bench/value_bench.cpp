@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/traversal.h"
 #include "table/work_area.h"

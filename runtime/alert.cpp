@@ -1,7 +1,7 @@
 #include <cmath>
 
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/process.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"

@@ -1,9 +1,9 @@
 #include "runtime/default_error.h"
 
 #include "platform/files.h"
+#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
-#include "runtime/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 #include "table/commands.h"

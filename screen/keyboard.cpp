@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "runtime/call_frames.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/screen_state.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 namespace przelicz {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 #include "table/field_codec.h"
 #include "table/record_store.h"
 #include "table/table_description.h"

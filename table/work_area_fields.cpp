@@ -1,5 +1,5 @@
 // Reading and assigning the fields of the current record.
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"

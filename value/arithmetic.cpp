@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/numeric_context.h"
+#include "runtime/core/numeric_context.h"
 #include "value/argument_error.h"
 #include "value/extended.h"
 

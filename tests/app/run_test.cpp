@@ -5,8 +5,8 @@
 #include "app/routines.h"
 #include "e2e_support.h"
 #include "platform/memory/memory_platform.h"
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/process.h"
 #include "screen/screen.h"
 #include "table/commands.h"
 

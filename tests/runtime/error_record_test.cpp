@@ -1,9 +1,9 @@
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "value/arithmetic.h"
 
 namespace przelicz {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
+#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
-#include "runtime/process.h"
 
 namespace przelicz {
 namespace {

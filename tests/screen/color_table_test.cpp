@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/colors.h"
 #include "screen/console_setup.h"
 #include "screen/screen_state.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 

@@ -11,14 +11,14 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "table/field_access.h"
 #include "table/lock_commands.h"
-#include "support/shell_commands.h"
-#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {

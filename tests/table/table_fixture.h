@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 
 namespace przelicz::testing {
 

@@ -5,8 +5,8 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/native.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "support/table_holder.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"

@@ -12,15 +12,15 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 #include "table/commands.h"
 #include "table/day_number.h"
 #include "table/field_access.h"
 #include "table/traversal.h"
 #include "table/work_area.h"
-#include "support/shell_commands.h"
-#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {

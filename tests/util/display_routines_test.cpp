@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

@@ -16,8 +16,10 @@
 #include "platform/memory/memory_system.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/process.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "table/field_access.h"
@@ -25,8 +27,6 @@
 #include "table/table_locks.h"
 #include "table/work_area.h"
 #include "util/lock_retries.h"
-#include "support/shell_commands.h"
-#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/lock_commands.h"
 #include "table/work_area.h"

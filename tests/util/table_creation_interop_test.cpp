@@ -10,11 +10,11 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
-#include "util/table_creation.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
+#include "util/table_creation.h"
 
 namespace przelicz {
 namespace {

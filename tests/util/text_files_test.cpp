@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "util/file_functions.h"
 #include "util/file_handles.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/numeric_context.h"
+#include "runtime/core/numeric_context.h"
 #include "value/arithmetic.h"
 #include "value/numeric_text.h"
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "runtime/error_record.h"
-#include "runtime/numeric_context.h"
-#include "runtime/settings.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/numeric_context.h"
+#include "runtime/core/settings.h"
 
 namespace przelicz {
 

@@ -1,7 +1,7 @@
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 #include "platform/system.h"
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 namespace przelicz {
 

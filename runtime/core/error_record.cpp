@@ -1,11 +1,11 @@
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
 #include "platform/system.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 namespace przelicz {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "runtime/call_frames.h"
-#include "runtime/numeric_context.h"
-#include "runtime/settings.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/numeric_context.h"
+#include "runtime/core/settings.h"
 #include "value/value.h"
 
 namespace przelicz {

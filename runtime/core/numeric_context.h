@@ -3,7 +3,7 @@
 // process is one; the operations take nothing more of it.
 #pragma once
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 #include "value/value.h"
 
 namespace przelicz {
