@@ -57,10 +57,11 @@ void writeAll(int fd, const char* data, size_t size) {
 }
 
 // Whether the terminal on fd belongs to this process's job; a terminal that is not the
-// controlling one has no foreground job to be in and counts as ours. Async-signal-safe.
+// controlling one (or one that hung up) has no foreground job to be in and counts as ours.
+// Async-signal-safe.
 bool ownsTerminal(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
-  return foreground < 0 ? errno == ENOTTY : foreground == getpgrp();
+  return foreground < 0 || foreground == getpgrp();
 }
 
 void restoreNow() {

@@ -33,10 +33,11 @@ int16_t sizeFromEnvironment(const char* name, int16_t fallback) {
 // Whether the terminal on fd belongs to this process's job: only the foreground job may
 // draw on it, read it or change its mode (anything else would stop a background job with
 // SIGTTOU or SIGTTIN, or take keys and the screen from the shell). A terminal that is not
-// the process's controlling terminal has no job control for it and counts as ours.
+// the process's controlling terminal has no job control for it and counts as ours, and so
+// does one that hung up (its reads and writes fail and tell the console so).
 bool ownsTerminal(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
-  return foreground < 0 ? errno == ENOTTY : foreground == getpgrp();
+  return foreground < 0 || foreground == getpgrp();
 }
 
 // The terminal's size now, or false when it cannot tell.
