@@ -20,7 +20,7 @@ EncodeStatus WorkArea::encodeField(int i, const Value& value) {
   if (field.kind == FieldKind::Memo) {
     if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
     std::optional<uint32_t> block =
-        writeMemo(static_cast<uint32_t>(memoBlockNumber(field, buffer_.data())), value.asText());
+        writeMemo(memoBlockNumber(field, buffer_.data()), value.asText());
     // A memo file that could not be written has raised its error; the field stays.
     if (!block) return EncodeStatus::Done;
     storeMemoBlockNumber(field, buffer_.data(), *block);
