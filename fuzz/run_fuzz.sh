@@ -4,8 +4,11 @@
 # runs it for SECONDS (default 60) on a corpus seeded with a few small tables. Exit 77 when
 # no clang is installed. Findings (crash-*, leak-*, timeout-*) are left in BUILD_DIR.
 set -euo pipefail
-src=$1
-build=$2
+# Both folders as absolute paths: the compiler flags below and the fuzzer's path are used
+# from other working folders (each compile runs in its own folder, the fuzzer in BUILD_DIR).
+src=$(cd "$1" && pwd)
+mkdir -p "$2"
+build=$(cd "$2" && pwd)
 seconds=${3:-60}
 shift $(( $# < 3 ? $# : 3 ))
 [[ ${1:-} == -- ]] && shift
