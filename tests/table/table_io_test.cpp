@@ -117,6 +117,22 @@ TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
   }
 }
 
+TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
+  DbfBytes t;
+  t.version = 0x83;
+  t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', 1}};  // a damaged descriptor: one digit
+  t.add({"a", "2"}).add({"b", " "});
+  mem.files.writeFile("as.dbf", t.bytes());
+  mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}}));
+  openAs();
+  currentWorkArea(proc)->moveToRecord(2);
+  FIELDPUT(proc, "NOTE", Value::text("new"));  // block 12: two digits
+  EXPECT_EQ(codes(), std::vector<std::string>{"34/1021"});
+  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
+  DBCLOSEAREA(proc);
+  EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 4 + 3, 1), " ");
+}
+
 TEST_F(TableIoTest, TheHeaderRewrite) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
