@@ -29,5 +29,7 @@ corpus=$build/corpus
 mkdir -p "$corpus"
 python3 "$src/fuzz/seed_corpus.py" "$corpus"
 cd "$build"
+# libFuzzer ends with 77 on a finding by default, the code that tells the test to count
+# as skipped: a finding must fail it.
 "$build/fuzz/table_open_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$@" "$corpus"
+  -error_exitcode=1 -print_final_stats=1 "$@" "$corpus"
