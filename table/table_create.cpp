@@ -79,7 +79,9 @@ bool fieldFromEntry(const ValueArray& entry, FieldDescription& field) {
       return false;
   }
   field.name = descriptorName(entry[0].asText());
-  return !field.name.empty();
+  // A name that starts with NUL reads back empty, and one that starts with 0x0D ends the
+  // field list: either would make a table that does not open again.
+  return !field.name.empty() && field.name[0] != '\0' && field.name[0] != kHeaderTerminator;
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ class WorkArea {
   // Fills the table description from a field list (an array of arrays {name, type, length,
   // decimals}, checked by the caller): each entry's field kind, length and decimals by its
   // type character. False at the first refused entry (a type it does not know, a numeric
-  // length over 255, a name empty after leading spaces, a record longer than 65535, more
+  // length over 255, a name empty after leading spaces or starting with NUL or 0x0D, a
+  // record longer than 65535, more
   // fields than a 16-bit header length can hold: 2047 or more).
   bool fieldsFromList(const Value& fieldList);
   // Writes the new table file (".dbf" added to a name without extension; a name without

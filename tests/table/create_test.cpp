@@ -124,6 +124,12 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
       {Value::text("a"), Value::array({entry("N1", "N", 300)}), "20/1015"},
       {Value::text("a"), Value::array({entry("OK", "C", 1), entry("   ", "C", 1)}), "20/1015"},
       {Value::text("a"), Value::array({entry("E", "", 1)}), "20/1015"},
+      // Names that would read back empty or end the field list.
+      {Value::text("a"), Value::array({entry("OK", "C", 1), entry("\rX", "C", 1)}), "20/1015"},
+      {Value::text("a"),
+       Value::array({Value::array({Value::text(std::string("\0X", 2)), Value::text("C"),
+                                   Value::integer(1), Value::integer(0)})}),
+       "20/1015"},
       {Value::text("a"), Value::array({entry("LONG", "C", 65535)}), "20/1015"},
       // 32 + 32 x 2047 + 2 does not fit the 16-bit header length.
       {Value::text("a"), manyFields(2047), "20/1015"},
