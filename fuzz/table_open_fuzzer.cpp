@@ -106,6 +106,7 @@ struct Harness {
   Process proc{mem.platform};
   // The value each assigned field read right after its last assignment, by record and field.
   std::map<std::pair<uint32_t, int>, Value> written;
+  int memoChecks = 0;
 
   Harness() {
     // Defaults where allowed; anything else quits, as the program's handling would.
@@ -120,6 +121,9 @@ struct Harness {
   // from the next free block on.
   bool assignMemo(WorkArea& area, int i, const Value& text) {
     const FieldDescription& field = area.table().fields[i - 1];
+    // Each check copies the memo file twice: a few hundred per input keep a table of
+    // thousands of memo fields from taking minutes.
+    if (++memoChecks > 256) return area.writeField(i, text);
     std::string before = mem.files.readFile(area.memoFileName()).value_or("");
     uint64_t oldBlock = memoBlockNumber(field, area.recordBuffer());
     uint64_t nextFree =
