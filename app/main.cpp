@@ -1,5 +1,7 @@
 // The process entry of przelicz: runs the start-up, MAIN and the shutdown on the machine's
 // own platform and ends with their exit code.
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,15 @@
 
 int main(int argc, char** argv) {
   using namespace przelicz;
-  std::vector<std::string> arguments(argv, argv + argc);
-  Process proc(nativePlatform());
-  return runProcess(proc, arguments,
-                    [](Process& p, const Value& parameter) { MAIN(p, parameter); });
+  try {
+    std::vector<std::string> arguments(argv, argv + argc);
+    Process proc(nativePlatform());
+    return runProcess(proc, arguments,
+                      [](Process& p, const Value& parameter) { MAIN(p, parameter); });
+  } catch (const std::bad_alloc&) {
+    // Before the process state exists (or after it is gone) the run's own report of
+    // exhausted memory is not there yet; stderr is unbuffered, so this needs no memory.
+    std::fputs("\nUnrecoverable error 9006: out of memory at start-up\n", stderr);
+    return 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 
 namespace przelicz {
 
@@ -61,6 +62,12 @@ Value _OKNO_(Process& proc, std::span<const Value> args) {
                         kInteriorLeft;
   DEVPOS(proc, num(kMessageRow), Value::longInteger(start));
   DEVOUT(proc, text);
+
+  // Without a screen nobody could read a message that waits to be read; a log can.
+  // The lasting form, a notice its caller takes away again, is not a message of that kind.
+  if ((count == 1 || numericMode) && !screenState(proc).hasOutput && text.isText()) {
+    proc.writeErrorOutput(std::string(text.asText()) + "\n");
+  }
 
   frame.at();
   if (count == 1) {

@@ -4,8 +4,11 @@
 # runs it for SECONDS (default 60) on a corpus seeded with a few small tables. Exit 77 when
 # no clang is installed. Findings (crash-*, leak-*, timeout-*) are left in BUILD_DIR.
 set -euo pipefail
-src=$1
-build=$2
+# Both folders as absolute paths: the compiler flags below and the fuzzer's path are used
+# from other working folders (each compile runs in its own folder, the fuzzer in BUILD_DIR).
+src=$(cd "$1" && pwd)
+mkdir -p "$2"
+build=$(cd "$2" && pwd)
 seconds=${3:-60}
 shift $(( $# < 3 ? $# : 3 ))
 [[ ${1:-} == -- ]] && shift
@@ -26,5 +29,7 @@ corpus=$build/corpus
 mkdir -p "$corpus"
 python3 "$src/fuzz/seed_corpus.py" "$corpus"
 cd "$build"
+# libFuzzer ends with 77 on a finding by default, the code that tells the test to count
+# as skipped: a finding must fail it.
 "$build/fuzz/table_open_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$@" "$corpus"
+  -error_exitcode=1 -print_final_stats=1 "$@" "$corpus"

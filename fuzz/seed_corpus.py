@@ -12,7 +12,7 @@ def table(version, fields, records, flags28=0):
     out[1:4] = bytes([124, 5, 17])
     out[4:8] = struct.pack("<I", len(records))
     out[8:10] = struct.pack("<H", header_length)
-    out[10:12] = struct.pack("<H", record_length)
+    out[10:12] = struct.pack("<H", min(record_length, 0xFFFF))
     out[28] = flags28
     for name, kind, length, decimals in fields:
         d = bytearray(32)
@@ -42,6 +42,14 @@ def sample(mode, dbf, dbt=b""):
     return bytes([mode]) + struct.pack("<H", len(dbf)) + dbf + dbt
 
 
+def creation(repeat, entries):
+    """A field list for the creation path: (type, length, decimals, name byte) each."""
+    out = bytearray([0x20, repeat])
+    for kind, length, decimals, name in entries:
+        out += kind.encode() + struct.pack("<H", length) + bytes([decimals, ord(name)])
+    return bytes(out)
+
+
 prices = [("NAZWA", "C", 10, 0), ("CENA_PZ", "N", 10, 2), ("PODATEK0", "C", 2, 0)]
 seeds = {
     "plain": sample(2, table(0x03, prices, [(b" ", [b"one", b"     12.35", b"22"]),
@@ -53,6 +61,18 @@ seeds = {
     "memo": sample(0, table(0x83, [("ID", "C", 2, 0), ("NOTE", "M", 10, 0)],
                             [(b" ", [b"a", b"         1"]), (b" ", [b"b", b"          "])]),
                    memo(2, [(1, b"memo text")])),
+    "memo-append": sample(0x40 | 1, table(0x83, [("ID", "C", 2, 0), ("NOTE", "M", 10, 0)],
+                                          [(b" ", [b"a", b"4294967297"]),
+                                           (b" ", [b"b", b"         1"])]),
+                          memo(2, [(1, b"memo text")])),
+    "wide-append": sample(0x40, table(0x03, [("A", "C", 65535, 0), ("B", "C", 65535, 0),
+                                             ("C", "C", 65535, 0)], [])),
+    "create": creation(0, [("C", 300, 0, "C"), ("N", 10, 2, "N"), ("D", 8, 0, "D"),
+                           ("L", 1, 0, "L"), ("M", 10, 0, "M"), ("I", 2, 0, "I"),
+                           ("B", 8, 3, "B"), ("D", 3, 0, "T"), ("M", 4, 0, "Q")]),
+    "create-many": creation(255, [("C", 1, 0, "F"), ("L", 1, 0, "G"), ("N", 3, 0, "H"),
+                                  ("D", 8, 0, "J"), ("I", 1, 0, "K"), ("C", 2, 0, "P"),
+                                  ("N", 4, 1, "R"), ("L", 1, 0, "S")]),
 }
 os.makedirs(sys.argv[1], exist_ok=True)
 for name, data in seeds.items():

@@ -105,7 +105,9 @@ class FileSystem {
   virtual OpenResult open(std::string_view name, FileAccess access, FileShare share) = 0;
   // Creates the file for reading and writing, held exclusively, replacing an existing one
   // (which is cut to 0 bytes). A file that another handle has open is left as it is and
-  // answers 32.
+  // answers 32. Where the file system has symbolic links, a link at the name is followed
+  // only when it belongs to the user running the program; another user's link answers 5 and
+  // nothing is created or written through it.
   virtual OpenResult create(std::string_view name) = 0;
 
   // The existence test: whether `name` names a file (not a directory). The name may hold

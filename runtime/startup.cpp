@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/system.h"
@@ -51,6 +52,54 @@ void writeBuild(Process& proc) {
   proc.writeErrorOutput(text);
 }
 
+// Exhausted memory anywhere in the run is internal failure 9006. The new-handler reports it
+// where the request failed, before anything unwinds: the call frames are still there for
+// the report, and no failing allocation inside a noexcept function can reach
+// std::terminate. The report, the emergency flush of pending table writes and the console
+// release need a little memory themselves; the reserve taken at start is given back first
+// so that they find it. The handler has no way to get at its process but this pointer.
+Process* gRunningProcess = nullptr;
+void* gMemoryReserve = nullptr;
+bool gReportingExhaustion = false;
+constexpr size_t kMemoryReserveBytes = 1 << 20;
+
+void reportExhaustedMemory(std::string_view text) {
+  std::free(gMemoryReserve);
+  gMemoryReserve = nullptr;
+  if (gReportingExhaustion || !gRunningProcess) {
+    // The report itself ran out of memory: the plainest message there is, and out.
+    std::fputs("\nUnrecoverable error 9006: out of memory\n", stderr);
+    std::_Exit(1);
+  }
+  gReportingExhaustion = true;
+  internalFailure(*gRunningProcess, 9006, text);
+}
+
+void onOutOfMemory() { reportExhaustedMemory("operator new: out of memory"); }
+
+// Holds the new-handler and the reserve for the length of one runProcess.
+class ExhaustedMemoryGuard {
+ public:
+  explicit ExhaustedMemoryGuard(Process& proc) {
+    gRunningProcess = &proc;
+    gReportingExhaustion = false;
+    if (!gMemoryReserve) gMemoryReserve = std::malloc(kMemoryReserveBytes);
+    previous_ = std::set_new_handler(onOutOfMemory);
+  }
+  ~ExhaustedMemoryGuard() {
+    std::set_new_handler(previous_);
+    gRunningProcess = nullptr;
+    gReportingExhaustion = false;
+    std::free(gMemoryReserve);
+    gMemoryReserve = nullptr;
+  }
+  ExhaustedMemoryGuard(const ExhaustedMemoryGuard&) = delete;
+  ExhaustedMemoryGuard& operator=(const ExhaustedMemoryGuard&) = delete;
+
+ private:
+  std::new_handler previous_;
+};
+
 }  // namespace
 
 void __QUIT(Process& proc) {
@@ -60,6 +109,7 @@ void __QUIT(Process& proc) {
 
 int runProcess(Process& proc, const std::vector<std::string>& arguments,
                const StartRoutine& start) {
+  ExhaustedMemoryGuard memoryGuard(proc);
   SystemServices& sys = proc.platform.system;
   sys.resetFloatingPoint();
   proc.arguments = arguments;
@@ -87,6 +137,9 @@ int runProcess(Process& proc, const std::vector<std::string>& arguments,
   } catch (const QuitSignal&) {
   } catch (const BreakSignal&) {
     // A BREAK outside every protected sequence ends the start routine.
+  } catch (const std::bad_alloc&) {
+    // Thrown without the new-handler (an array size beyond every limit): the same failure.
+    reportExhaustedMemory("operator new[]: out of memory");
   }
 
   // The shutdown runs once; a quit requested while it runs only ends it early.
@@ -94,6 +147,8 @@ int runProcess(Process& proc, const std::vector<std::string>& arguments,
     closeAllTables(proc);
   } catch (const QuitSignal&) {
   } catch (const BreakSignal&) {
+  } catch (const std::bad_alloc&) {
+    reportExhaustedMemory("operator new[]: out of memory");
   }
   proc.errorHandler = Value();
   if (consoleUp) consoleRelease(proc);

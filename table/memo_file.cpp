@@ -37,7 +37,7 @@ std::string WorkArea::readMemo(uint64_t block) {
   return text;
 }
 
-std::optional<uint32_t> WorkArea::writeMemo(uint32_t oldBlock, std::string_view text) {
+std::optional<uint32_t> WorkArea::writeMemo(uint64_t oldBlock, std::string_view text) {
   if (text.empty()) return 0;
   if (!memoFile_) return std::nullopt;
   bool locked =
@@ -48,10 +48,18 @@ std::optional<uint32_t> WorkArea::writeMemo(uint32_t oldBlock, std::string_view 
     return std::nullopt;
   };
 
-  uint32_t block = oldBlock;
+  // A text that fits one block with its end mark goes back where the old one was, but only
+  // to a block the field really names: a number that a 4-byte header cannot hold, or one
+  // past the end of the file (both read as the empty text), gets a new block at the end as
+  // an empty field does. Writing it "in place" would land on a block that another record's
+  // text owns or that the next new text will take.
+  bool inPlace = oldBlock != 0 && oldBlock <= UINT32_MAX && text.size() < kMemoBlockSize - 1;
+  if (inPlace) {
+    uint64_t size = 0;
+    inPlace = memoFile_->size(size) == kOsOk && oldBlock * kMemoBlockSize < size;
+  }
+  uint32_t block = static_cast<uint32_t>(oldBlock);
   uint64_t nextFree = 0;
-  // A text that fits one block with its end mark goes back where the old one was.
-  bool inPlace = oldBlock != 0 && text.size() < kMemoBlockSize - 1;
   if (!inPlace) {
     uint8_t header[4];
     if (memoFile_->readAt(0, header, 4).bytes != 4) return writeError();

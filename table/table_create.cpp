@@ -11,7 +11,9 @@ namespace przelicz {
 
 namespace {
 
-constexpr uint32_t kMaxRecordLength = 65535;  // the header's record length is 16 bits
+// The header's record length and header length are 16-bit numbers.
+constexpr uint32_t kMaxRecordLength = 65535;
+constexpr uint64_t kMaxHeaderLength = 65535;
 
 uint32_t wholeNumber(const Value& v) {
   int64_t n = v.asInt64();
@@ -77,7 +79,9 @@ bool fieldFromEntry(const ValueArray& entry, FieldDescription& field) {
       return false;
   }
   field.name = descriptorName(entry[0].asText());
-  return !field.name.empty();
+  // A name that starts with NUL reads back empty, and one that starts with 0x0D ends the
+  // field list: either would make a table that does not open again.
+  return !field.name.empty() && field.name[0] != '\0' && field.name[0] != kHeaderTerminator;
 }
 
 }  // namespace
@@ -97,9 +101,12 @@ bool WorkArea::fieldsFromList(const Value& fieldList) {
     if (field.kind == FieldKind::Memo) table_.memo = true;
     table_.fields.push_back(std::move(field));
   }
+  // More fields than the 16-bit header length can reach (2047 and up) would leave a header
+  // whose stated length ends inside the descriptors.
+  const uint64_t headerLength = kHeaderSize + uint64_t{kDescriptorSize} * table_.fields.size() + 2;
+  if (headerLength > kMaxHeaderLength) return false;
   table_.recordLength = static_cast<uint32_t>(recordLength);
-  table_.headerLength =
-      static_cast<uint16_t>(kHeaderSize + kDescriptorSize * table_.fields.size() + 2);
+  table_.headerLength = static_cast<uint16_t>(headerLength);
   return true;
 }
 

@@ -46,9 +46,9 @@ struct TableDescription {
   uint8_t updateYear = 0, updateMonth = 0, updateDay = 0;  // as stored
   uint32_t storedRecordCount = 0;                          // as stored; not used
   uint16_t headerLength = 0;                               // offset of the first record
-  uint16_t storedRecordLength = 0;                         // as stored; not used
-  uint32_t recordLength = 1;                               // 1 + the sum of the field lengths
-  bool memo = false;                                       // the table needs a memo file
+  uint16_t storedRecordLength = 0;  // as stored; kept for a record length over 65535
+  uint32_t recordLength = 1;        // 1 + the sum of the field lengths
+  bool memo = false;                // the table needs a memo file
   std::vector<FieldDescription> fields;
 
   // The field number (from 1) of `name`, compared without regard to case; 0 when none.

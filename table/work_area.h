@@ -121,7 +121,9 @@ class WorkArea {
   // Rewrites the 32-byte header: version, today's date, count, lengths and flags. A shared
   // table takes the header lock for it (unless held) and counts the records from the file
   // size; an exclusive one writes the end-of-file mark after the last record and cuts the
-  // file after it. Raises "Write error" when the header cannot be written.
+  // file after it. Raises "Write error" when the header cannot be written, and for a shared
+  // table whose header lock the system refuses outright (nothing is written then). A record
+  // length over 65535 leaves bytes 10-11 as they were read.
   bool writeTableHeader();
   // (size of the data file - header length) / record length: bytes after the last whole
   // record do not count. A file shorter than its header has no records.
@@ -187,8 +189,10 @@ class WorkArea {
   // The memo text starting at `block` (block 0: the empty text).
   std::string readMemo(uint64_t block);
   // Stores a memo text; returns the block number for the field (0 for the empty text), or
-  // nothing when the memo file could not be written ("Write error" raised).
-  std::optional<uint32_t> writeMemo(uint32_t oldBlock, std::string_view text);
+  // nothing when the memo file could not be written ("Write error" raised). A short text
+  // replaces the old one at `oldBlock` when that block lies in the file; any other text
+  // goes to the next free block.
+  std::optional<uint32_t> writeMemo(uint64_t oldBlock, std::string_view text);
 
   // Locks and unlocks of a shared table; an exclusive one succeeds without locking.
   bool lockBytes(LockOp op, uint32_t recordNumber = 0);
@@ -215,7 +219,9 @@ class WorkArea {
   // Fills the table description from a field list (an array of arrays {name, type, length,
   // decimals}, checked by the caller): each entry's field kind, length and decimals by its
   // type character. False at the first refused entry (a type it does not know, a numeric
-  // length over 255, a name empty after leading spaces, a record longer than 65535).
+  // length over 255, a name empty after leading spaces or starting with NUL or 0x0D, a
+  // record longer than 65535, more
+  // fields than a 16-bit header length can hold: 2047 or more).
   bool fieldsFromList(const Value& fieldList);
   // Writes the new table file (".dbf" added to a name without extension; a name without
   // a directory part goes to the default directory), replacing an existing one, and the

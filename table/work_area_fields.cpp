@@ -1,4 +1,6 @@
 // Reading and assigning the fields of the current record.
+#include <string>
+
 #include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
@@ -20,9 +22,14 @@ EncodeStatus WorkArea::encodeField(int i, const Value& value) {
   if (field.kind == FieldKind::Memo) {
     if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
     std::optional<uint32_t> block =
-        writeMemo(static_cast<uint32_t>(memoBlockNumber(field, buffer_.data())), value.asText());
+        writeMemo(memoBlockNumber(field, buffer_.data()), value.asText());
     // A memo file that could not be written has raised its error; the field stays.
     if (!block) return EncodeStatus::Done;
+    // A damaged descriptor may give a digit field too short for the number: cut to its last
+    // digits it would name another record's text. The field stays as it was.
+    if (field.length != 4 && std::to_string(*block).size() > field.length) {
+      return EncodeStatus::DataWidthError;
+    }
     storeMemoBlockNumber(field, buffer_.data(), *block);
     noteTouched(field.offset, field.offset + field.length);
   } else {

@@ -229,8 +229,13 @@ bool WorkArea::writeTableHeader() {
 
   bool tookLock = false;
   if (shared_) {
-    tookLock = !headerLocked_;
-    if (tookLock && !lockBytes(LockOp::HeaderLock)) tookLock = false;
+    // Other programs write this header too: never without the header lock. A lock the
+    // system refuses outright (it is not merely busy: that one is waited for) fails the
+    // rewrite; the header stays out of date, so a later commit or close tries again.
+    if (!headerLocked_) {
+      if (!lockBytes(LockOp::HeaderLock)) return writeError();
+      tookLock = true;
+    }
     recordCount_ = recordCountFromSize();
   } else {
     uint64_t end = table_.headerLength + uint64_t{recordCount_} * table_.recordLength;
@@ -243,7 +248,12 @@ bool WorkArea::writeTableHeader() {
   });
   writeU32(header + 4, recordCount_);
   writeU16(header + 8, table_.headerLength);
-  writeU16(header + 10, static_cast<uint16_t>(table_.recordLength));
+  // A record longer than 65535 bytes (character fields of up to 65535 each allow it) has no
+  // 16-bit form: the word stays as it was read rather than become its low 16 bits, which
+  // would tell other programs a record length that matches nothing.
+  writeU16(header + 10, table_.recordLength <= UINT16_MAX
+                            ? static_cast<uint16_t>(table_.recordLength)
+                            : table_.storedRecordLength);
   IoResult wrote = dataFile_->writeAt(0, header, kHeaderSize);
   if (wrote.bytes != kHeaderSize) return writeError();
   dataWritten_ = true;

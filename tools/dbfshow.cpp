@@ -1,13 +1,63 @@
 // dbfshow FILE: prints the records of a .dbf table, one line each, deleted ones marked "*".
 // Reads the bytes directly, independently of the table layer, so that it can show what a
 // run of przelicz wrote.
+//
+// Texts are the office's code page 852. They are written as UTF-8, each byte as the
+// console shows it (control bytes as their glyphs, never as control characters), unless the
+// locale (LC_ALL, LC_CTYPE or LANG, the first one set) names another character set, such as
+// pl_PL.ISO-8859-2 or C.CP852: then the bytes go out as they are stored, control bytes as ".".
+// Columns are padded by characters, so that they line up either way.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/console_code_page.h"
+
+namespace {
+
+bool writesUtf8() {
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  std::string text = locale ? locale : "";
+  size_t dot = text.find('.');
+  if (dot == std::string::npos) return true;  // no character set named: a UTF-8 terminal
+  std::string charset;
+  for (char c : text.substr(dot + 1, text.find('@') - dot - 1)) {
+    if (c != '-' && c != '_') charset += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return charset == "utf8";
+}
+
+// The field text as it is to be shown: one character for each byte.
+std::string shown(const unsigned char* bytes, size_t length, bool utf8) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    if (utf8) {
+      out += przelicz::consoleGlyphUtf8(bytes[i]);
+    } else {
+      out += bytes[i] < 32 || bytes[i] == 127 ? '.' : char(bytes[i]);
+    }
+  }
+  return out;
+}
+
+void printPadded(const std::string& text, size_t width, size_t columns) {
+  std::printf(" | %s%*s", text.c_str(), int(columns > width ? 0 : width - columns), "");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,6 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dbfshow: %s: not a table\n", argv[1]);
     return 1;
   }
+  const bool utf8 = writesUtf8();
   uint32_t count = b[4] | b[5] << 8 | b[6] << 16 | uint32_t(b[7]) << 24;
   size_t headerLength = b[8] | b[9] << 8, recordLength = b[10] | b[11] << 8;
   struct Field {
@@ -33,19 +84,16 @@ int main(int argc, char** argv) {
     fields.push_back({name, b[at + 16]});
   }
   std::printf("  rec");
-  for (const Field& f : fields) std::printf(" | %-*s", int(f.length), f.name.c_str());
+  for (const Field& f : fields) printPadded(f.name, f.length, f.name.size());
   std::printf("\n");
   for (uint32_t n = 0; n < count; ++n) {
-    size_t at = headerLength + n * recordLength;
+    size_t at = headerLength + size_t(n) * recordLength;
     if (at + recordLength > b.size()) break;
     std::printf("%c%4u", b[at] == '*' ? '*' : ' ', n + 1);
     size_t offset = at + 1;
     for (const Field& f : fields) {
-      std::string text(reinterpret_cast<const char*>(&b[offset]), f.length);
-      for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 32) c = '.';
-      }
-      std::printf(" | %-*s", std::max(int(f.length), int(f.name.size())), text.c_str());
+      if (offset + f.length > at + recordLength) break;
+      printPadded(shown(&b[offset], f.length, utf8), std::max(f.length, f.name.size()), f.length);
       offset += f.length;
     }
     std::printf("\n");

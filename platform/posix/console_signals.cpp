@@ -31,8 +31,8 @@ bool gHaveSaved = false;
 bool gHaveTaken = false;
 bool gAtExitRegistered = false;
 
-constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH,
-                            SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGQUIT};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU,
+                            SIGTTIN, SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT,  SIGQUIT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction gPrevious[kSignalCount];
 bool gOurs[kSignalCount];
@@ -56,10 +56,24 @@ void writeAll(int fd, const char* data, size_t size) {
   }
 }
 
+// Whether the terminal on fd belongs to this process's job; a terminal that is not the
+// controlling one (or one that hung up) has no foreground job to be in and counts as ours.
+// Async-signal-safe.
+bool ownsTerminal(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 void restoreNow() {
   if (!gArmed) return;
-  if (gOutFd >= 0 && gSequenceLength > 0) writeAll(gOutFd, gSequence, gSequenceLength);
-  if (gInFd >= 0 && gHaveSaved) tcsetattr(gInFd, TCSANOW, &gSaved);
+  const int savedErrno = errno;
+  // A background job leaves the terminal alone: the foreground job (the shell, most
+  // likely) has set it up for itself, and the stop that sent us there restored ours.
+  if (gOutFd >= 0 && gSequenceLength > 0 && ownsTerminal(gOutFd)) {
+    writeAll(gOutFd, gSequence, gSequenceLength);
+  }
+  if (gInFd >= 0 && gHaveSaved && ownsTerminal(gInFd)) tcsetattr(gInFd, TCSANOW, &gSaved);
+  errno = savedErrno;
 }
 
 // Puts back the disposition found at install and raises the signal again; it is delivered
@@ -102,7 +116,11 @@ void onStop(int) {
 
 void onContinue(int) {
   const int savedErrno = errno;
-  if (gArmed && gInFd >= 0 && gHaveTaken) tcsetattr(gInFd, TCSANOW, &gTaken);
+  // Continued in the background (bg), the terminal stays the shell's; the console takes it
+  // again when the job comes to the foreground (and gets a SIGCONT with it).
+  if (gArmed && gInFd >= 0 && gHaveTaken && ownsTerminal(gInFd)) {
+    tcsetattr(gInFd, TCSANOW, &gTaken);
+  }
   gRepaint = 1;
   errno = savedErrno;
 }
@@ -147,6 +165,16 @@ void install() {
         break;
       case SIGWINCH:
         sa.sa_handler = onResize;
+        break;
+      case SIGTTOU:
+      case SIGTTIN:
+        // Ignored while the console holds the terminal, so that no terminal call can stop
+        // the process: a job moved to the background between the console's check of the
+        // foreground and its next write, mode change or read would otherwise sit stopped
+        // for ever (a batch job nobody watches). Ignored, a write or a mode change goes
+        // through and a read fails with EIO; the console itself stops drawing and reading
+        // while it is not in the foreground, so only that short race is covered here.
+        sa.sa_handler = SIG_IGN;
         break;
       default:
         sa.sa_handler = onFatal;

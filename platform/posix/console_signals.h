@@ -5,7 +5,9 @@
 //                     first is still pending ends the process at once, terminal restored;
 //   SIGTSTP, SIGCONT  the terminal is given back while the process is stopped and taken
 //                     again when it continues;
-//   SIGWINCH          the screen is drawn anew;
+//   SIGWINCH          the screen is drawn anew, at the terminal's new size;
+//   SIGTTOU, SIGTTIN  ignored, so that no terminal call stops the process (a background
+//                     job); the console does not draw or read while in the background;
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT
 //                     the terminal is restored, then the signal does what it did before.
 // Everything a handler does is async-signal-safe: flags, write(2), tcsetattr(3), sigaction.
@@ -36,7 +38,8 @@ void armRestore(int outFd, std::string_view sequence, int inFd, const termios* s
 // Disarms it (the terminal was given back in order).
 void disarmRestore();
 
-// Restores the terminal as armed; async-signal-safe, does nothing when disarmed.
+// Restores the terminal as armed; async-signal-safe, does nothing when disarmed, and leaves
+// a terminal alone whose foreground job is another one.
 void emergencyRestore();
 
 }  // namespace przelicz::console_signals

@@ -30,6 +30,25 @@ int16_t sizeFromEnvironment(const char* name, int16_t fallback) {
   return n > 0 && n <= 32767 ? static_cast<int16_t>(n) : fallback;
 }
 
+// Whether the terminal on fd belongs to this process's job: only the foreground job may
+// draw on it, read it or change its mode (anything else would stop a background job with
+// SIGTTOU or SIGTTIN, or take keys and the screen from the shell). A terminal that is not
+// the process's controlling terminal has no job control for it and counts as ours, and so
+// does one that hung up (its reads and writes fail and tell the console so).
+bool ownsTerminal(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// The terminal's size now, or false when it cannot tell.
+bool terminalSize(int fd, int& rows, int& cols) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = std::min<int>(ws.ws_row, 32767);
+  cols = std::min<int>(ws.ws_col, 32767);
+  return true;
+}
+
 bool sameDevice(int a, int b) {
   struct stat sa, sb;
   if (a < 0 || b < 0 || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
@@ -75,7 +94,7 @@ PosixConsole::~PosixConsole() {
 }
 
 void PosixConsole::send(const std::string& bytes) {
-  if (outFd_ < 0 || outputBroken_ || bytes.empty()) return;
+  if (outFd_ < 0 || outputBroken_ || bytes.empty() || !ownsTerminal(outFd_)) return;
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -101,18 +120,15 @@ bool PosixConsole::openOutput() {
   if (outFd_ >= 0) return true;
   outFd_ = ::open(options_.outputDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (outFd_ < 0) return false;
-  if (!isatty(outFd_)) {
+  // A background job (started with &, nohup) runs as without a terminal.
+  if (!isatty(outFd_) || !ownsTerminal(outFd_)) {
     ::close(outFd_);
     outFd_ = -1;
     return false;
   }
   outputBroken_ = false;
-  int16_t rows = sizeFromEnvironment("LINES", 25), cols = sizeFromEnvironment("COLUMNS", 80);
-  winsize ws{};
-  if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = static_cast<int16_t>(std::min<int>(ws.ws_row, 32767));
-    cols = static_cast<int16_t>(std::min<int>(ws.ws_col, 32767));
-  }
+  int rows = sizeFromEnvironment("LINES", 25), cols = sizeFromEnvironment("COLUMNS", 80);
+  terminalSize(outFd_, rows, cols);
   screen_.resize(rows, cols);
   inputSameTerminal_ = sameDevice(inFd_, outFd_);
   startRow_ = startCol_ = 0;
@@ -192,6 +208,16 @@ void PosixConsole::setCursorPosition(int16_t row, int16_t col) {
 
 void PosixConsole::present() {
   if (outFd_ < 0) return;
+  if (!ownsTerminal(outFd_)) {
+    // Moved to the background while running: the cells wait, and everything is drawn
+    // again once the job is in the foreground (the shell will have drawn meanwhile).
+    awayFromForeground_ = true;
+    return;
+  }
+  if (awayFromForeground_) {
+    awayFromForeground_ = false;
+    screen_.invalidate();
+  }
   repaintIfAsked();
   std::string out;
   screen_.render(out);
@@ -200,7 +226,11 @@ void PosixConsole::present() {
 }
 
 void PosixConsole::repaintIfAsked() {
-  if (!console_signals::takeRepaint() || outFd_ < 0) return;
+  if (outFd_ < 0 || !ownsTerminal(outFd_) || !console_signals::takeRepaint()) return;
+  // The terminal may have changed size: the grid keeps its size, and what the terminal can
+  // show of it is drawn anew.
+  int rows = 0, cols = 0;
+  if (terminalSize(outFd_, rows, cols)) screen_.setVisibleSize(rows, cols);
   screen_.invalidate();
   if (mouseOn_) send("\x1b[?1000h");
   std::string out;
@@ -211,7 +241,9 @@ void PosixConsole::repaintIfAsked() {
 bool PosixConsole::openInput() {
   if (inFd_ >= 0) return true;
   const int fd = options_.inputFd;
-  if (fd < 0 || !isatty(fd) || tcgetattr(fd, &savedInput_) != 0) return false;
+  if (fd < 0 || !isatty(fd) || !ownsTerminal(fd) || tcgetattr(fd, &savedInput_) != 0) {
+    return false;
+  }
   inFd_ = fd;
   inputLost_ = false;
   const char* term = std::getenv("TERM");
@@ -235,7 +267,7 @@ void PosixConsole::setInputMode(ConsoleInputMode mode) {
   }
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(inFd_, TCSANOW, &t) == 0) {
+  if (ownsTerminal(inFd_) && tcsetattr(inFd_, TCSANOW, &t) == 0) {
     takenInput_ = t;
     inputTaken_ = true;
   }
@@ -259,7 +291,8 @@ void PosixConsole::mouseReports(bool on) {
 void PosixConsole::closeInput() {
   if (inFd_ < 0) return;
   mouseReports(false);
-  if (inputTaken_) tcsetattr(inFd_, TCSANOW, &savedInput_);
+  // In the background the mode is the foreground job's now (a stop gave ours back).
+  if (inputTaken_ && ownsTerminal(inFd_)) tcsetattr(inFd_, TCSANOW, &savedInput_);
   inputTaken_ = false;
   inFd_ = -1;
   decoder_.reset();
@@ -271,7 +304,8 @@ void PosixConsole::closeInput() {
 bool PosixConsole::inputAlive() { return inFd_ >= 0 && !inputLost_; }
 
 void PosixConsole::readInput() {
-  if (inFd_ < 0 || !decoder_) return;
+  // Keys typed while the job is in the background belong to the foreground job.
+  if (inFd_ < 0 || !decoder_ || !ownsTerminal(inFd_)) return;
   if (!earlyInput_.empty()) {
     decoder_->feed(earlyInput_);
     earlyInput_.clear();

@@ -12,6 +12,11 @@
 // handling (then it is SIGINT, the break). Mouse clicks are reported (xterm's X10 mouse
 // mode, coordinates up to column 222) while the mode asks for them.
 //
+// Only the terminal's foreground job owns it: opened from a background job the console has
+// no cells and no keys, and a job moved to the background while it runs neither draws nor
+// reads until it is in the foreground again. After a resize (SIGWINCH) the grid keeps its
+// size and only what fits in the terminal is drawn.
+//
 // Everything changed on the terminal is undone in reverse order at closeOutput/closeInput,
 // and by an async-signal-safe emergency path on fatal signals, on a stop and at exit().
 #pragma once
@@ -87,6 +92,7 @@ class PosixConsole final : public Console {
   PosixConsoleOptions options_;
   int outFd_ = -1;
   bool outputBroken_ = false;
+  bool awayFromForeground_ = false;  // present() found the job in the background
   TerminalScreen screen_;
   int16_t startRow_ = 0, startCol_ = 0;
 

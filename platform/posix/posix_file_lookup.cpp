@@ -16,11 +16,29 @@ bool entryExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string withCase(std::string_view part, bool upper) {
+  std::string out(part);
+  for (char& c : out) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
 // The single entry of `directory` equal to `part` without regard to case, if there is one.
+// A folder that may be searched but not listed (execute without read permission) cannot be
+// scanned; there the upper- and the lower-case form of the name are tried directly, so that
+// a file found by one of them is found by every lookup of the name in any case.
 std::optional<std::string> uniqueEntryIgnoringCase(const std::string& directory,
                                                    std::string_view part) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return std::nullopt;
+  if (!dir) {
+    for (bool upper : {true, false}) {
+      std::string name = withCase(part, upper);
+      if (entryExists(directory + name)) return name;
+    }
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   int matches = 0;
   while (dirent* entry = ::readdir(dir)) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -181,23 +182,15 @@ class PosixFile final : public File {
   bool writableDescriptor_;
 };
 
-// Opens `path` for the file layer: never blocks on a FIFO, refuses what is not a regular
-// file (as opening a directory is refused with 5), and takes the share-mode guard.
-OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool readOnly,
-                       FileShare share) {
+// The code for a failed open of `path`.
+int openErrorCode(const std::string& path, int error) {
+  return error == ENOENT && !parentDirectoryExists(path) ? kOsPathNotFound : osCodeFromErrno(error);
+}
+
+// Takes over a descriptor opened with O_NONBLOCK: refuses what is not a regular file, and
+// takes the share-mode guard. The descriptor is closed on failure.
+OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share) {
   OpenResult result;
-  bool writable = (flags & O_ACCMODE) == O_RDWR;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
-  if (fd < 0 && readOnly && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    writable = false;
-    fd = ::open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode);
-  }
-  if (fd < 0) {
-    int error = errno;
-    result.error =
-        error == ENOENT && !parentDirectoryExists(path) ? kOsPathNotFound : osCodeFromErrno(error);
-    return result;
-  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -214,6 +207,94 @@ OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool rea
   }
   result.file = std::make_unique<PosixFile>(fd, readOnly, writable);
   return result;
+}
+
+// Opens `path` for the file layer: never blocks on a FIFO, refuses what is not a regular
+// file (as opening a directory is refused with 5), and takes the share-mode guard.
+OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool readOnly,
+                       FileShare share) {
+  bool writable = (flags & O_ACCMODE) == O_RDWR;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0 && readOnly && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    writable = false;
+    fd = ::open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode);
+  }
+  if (fd < 0) return OpenResult{openErrorCode(path, errno), nullptr};
+  return adoptDescriptor(fd, readOnly, writable, share);
+}
+
+// Creating or replacing a file in a folder that other users may write to.
+//
+// The program creates its own files (error.log, the creation log, new tables and memo files)
+// in the folder of the tables, which the whole office may write to. An ordinary open follows
+// whatever symbolic link stands at the name, so anyone who can write to the folder could make
+// a run started by another user (an administrator's scheduled job) truncate and write a file
+// of the link's choosing, or create one where the link points. So a link at the name is
+// followed only when it belongs to the user running the program, the rule Linux applies in
+// shared sticky folders; another user's link answers 5, a file that cannot be created, and
+// nothing is opened through it. A link of ours that leads to somebody else's link is refused
+// the same way: every link of the chain must be ours.
+//
+// Races, and why none is left open:
+// - No look at the name comes before the open that decides. The open carries O_NOFOLLOW, so
+//   whatever stands at the name at that moment is created, or opened as a file of its own,
+//   or refused with ELOOP because it is a link, however late the link was put there.
+// - Only a refused open looks at the link, and it does so through a descriptor of that link
+//   itself (O_PATH | O_NOFOLLOW). Its owner (fstat) and its target (readlinkat with an empty
+//   name) both come from that one link, which nobody can change: a link swapped in or moved
+//   aside after that does not matter, and a link of ours cannot be forged by anyone else.
+//   Checking with lstat and then opening with the kernel following the name would leave a
+//   window in which, in a folder without the sticky bit, another user renames our link away
+//   and puts theirs in its place.
+// - The target read from our link is then opened by the same rules, again with O_NOFOLLOW,
+//   so the kernel never follows a link at the last part of a name; a link of ours pointing
+//   at a missing file creates that file, as an administrator who points error.log elsewhere
+//   expects, and never creates one where somebody else's link points.
+// - A name that keeps turning from a link into a file and back makes us look again; after
+//   as many turns as Linux allows links in a chain we give up, as on a chain of links (3).
+// Links in the directory part of a name are followed as the operating system follows them;
+// only the last part, the file itself, is guarded.
+OpenResult createWithoutForeignLinks(std::string path) {
+  constexpr int kMaxTurns = 40;  // the kernel's own limit for a chain of links
+  const uid_t self = ::geteuid();
+  for (int turn = 0; turn < kMaxTurns; ++turn) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd >= 0) return adoptDescriptor(fd, false, true, FileShare::Exclusive);
+    if (errno != ELOOP) return OpenResult{openErrorCode(path, errno), nullptr};
+
+    // The last part is a link (or the directory part loops, which the next open tells).
+    int link = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (link < 0) {
+      if (errno == ENOENT) continue;  // gone meanwhile: look again
+      return OpenResult{openErrorCode(path, errno), nullptr};
+    }
+    struct stat st;
+    if (::fstat(link, &st) != 0) {
+      int error = errno;
+      ::close(link);
+      return OpenResult{osCodeFromErrno(error), nullptr};
+    }
+    if (!S_ISLNK(st.st_mode)) {  // replaced by a file meanwhile: look again
+      ::close(link);
+      continue;
+    }
+    if (st.st_uid != self) {
+      ::close(link);
+      return OpenResult{kOsAccessDenied, nullptr};
+    }
+    char target[PATH_MAX];
+    ssize_t length = ::readlinkat(link, "", target, sizeof target);
+    int error = errno;
+    ::close(link);
+    if (length < 0) return OpenResult{osCodeFromErrno(error), nullptr};
+    if (static_cast<size_t>(length) >= sizeof target)
+      return OpenResult{kOsFilenameTooLong, nullptr};
+    std::string next(target, static_cast<size_t>(length));
+    // A relative target is read from the folder that holds the link.
+    if (next.empty() || next[0] != '/') next = std::string(splitName(path).directory) + next;
+    path = std::move(next);
+  }
+  return OpenResult{kOsPathNotFound, nullptr};
 }
 
 // Whether another handle has the file open, as far as the share-mode guard tells: the
@@ -242,8 +323,8 @@ OpenResult PosixFileSystem::open(std::string_view name, FileAccess access, FileS
 }
 
 OpenResult PosixFileSystem::create(std::string_view name) {
-  std::string path = resolvePosixPath(name);
-  OpenResult result = openGuarded(path, O_RDWR | O_CREAT, 0666, false, FileShare::Exclusive);
+  // The entry that matches the name without regard to case is replaced, and so guarded too.
+  OpenResult result = createWithoutForeignLinks(resolvePosixPath(name));
   // Cut only once the file is held: a file that another handle has open stays intact.
   if (result.file) {
     int error = result.file->truncate(0);

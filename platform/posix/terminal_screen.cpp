@@ -35,6 +35,8 @@ void TerminalScreen::appendColors(std::string& out, uint8_t attr) {
 void TerminalScreen::resize(int rows, int cols) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
+  visibleRows_ = rows_;
+  visibleCols_ = cols_;
   const size_t n = static_cast<size_t>(rows_) * cols_;
   back_.assign(n, ConsoleCell{});
   front_.assign(n, ConsoleCell{});
@@ -42,6 +44,11 @@ void TerminalScreen::resize(int rows, int cols) {
   written_.assign(n, 0);
   dirtyTop_ = 0;
   dirtyBottom_ = -1;
+}
+
+void TerminalScreen::setVisibleSize(int rows, int cols) {
+  visibleRows_ = std::max(rows, 0);
+  visibleCols_ = std::max(cols, 0);
 }
 
 void TerminalScreen::write(const ConsoleCell* grid, int gridCols, CellRect rect) {
@@ -99,8 +106,10 @@ void TerminalScreen::render(std::string& out) {
   int atRow = -1, atCol = -1;  // where the terminal cursor is after our output; -1 unknown
   int colors = -1;             // the attribute the terminal draws in now; -1 unknown
   bool drew = false;
-  for (int r = dirtyTop_; r <= dirtyBottom_; ++r) {
-    for (int c = 0; c < cols_; ++c) {
+  const int lastRow = std::min(dirtyBottom_, visibleRows_ - 1);
+  const int shownCols = std::min(cols_, visibleCols_);
+  for (int r = dirtyTop_; r <= lastRow; ++r) {
+    for (int c = 0; c < shownCols; ++c) {
       const size_t i = static_cast<size_t>(r) * cols_ + c;
       if (!written_[i]) continue;
       written_[i] = 0;
@@ -115,7 +124,7 @@ void TerminalScreen::render(std::string& out) {
       known_[i] = 1;
       atRow = r;
       // After the last column the terminal waits to wrap; the next cell needs a move.
-      atCol = c + 1 < cols_ ? c + 1 : -1;
+      atCol = c + 1 < visibleCols_ ? c + 1 : -1;
       drew = true;
     }
   }
@@ -136,7 +145,8 @@ void TerminalScreen::render(std::string& out) {
   }
   cursorStateUnknown_ = false;
   if (wantVisible_ && (drew || cursorMoved_)) {
-    appendMove(out, cursorRow_, cursorCol_);
+    appendMove(out, std::clamp(cursorRow_, 0, std::max(visibleRows_ - 1, 0)),
+               std::clamp(cursorCol_, 0, std::max(visibleCols_ - 1, 0)));
     cursorMoved_ = false;
   }
 }
@@ -145,8 +155,8 @@ std::string TerminalScreen::restoreSequence() const {
   std::string out = "\x1b[0m";
   if (shapeSent_) out += "\x1b[0 q";
   out += "\x1b[?25h";
-  appendMove(out, std::clamp(cursorRow_, 0, std::max(rows_ - 1, 0)),
-             std::clamp(cursorCol_, 0, std::max(cols_ - 1, 0)));
+  appendMove(out, std::clamp(cursorRow_, 0, std::max(std::min(rows_, visibleRows_) - 1, 0)),
+             std::clamp(cursorCol_, 0, std::max(std::min(cols_, visibleCols_) - 1, 0)));
   return out;
 }
 

@@ -18,6 +18,14 @@ class TerminalScreen {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
+  // The size the terminal has now, which may differ from the grid's after a resize. Nothing
+  // is sent for cells outside it (a write there would wrap and scroll the terminal); they
+  // are sent once they are inside again. Call invalidate() after it, since a terminal that
+  // changes size moves or drops what it shows.
+  void setVisibleSize(int rows, int cols);
+  int visibleRows() const { return visibleRows_; }
+  int visibleCols() const { return visibleCols_; }
+
   // Copies cells of `rect` from `grid` (gridCols wide, whole-screen coordinates).
   void write(const ConsoleCell* grid, int gridCols, CellRect rect);
   // Copies cells of `rect` into `dest` (destCols wide, rect's top-left at dest[0]).
@@ -35,7 +43,7 @@ class TerminalScreen {
   void invalidate();
 
   // Appends to `out` the bytes that make the terminal show the grid and the cursor: changed
-  // cells (cursor moves, SGR colours, UTF-8 glyphs), then the cursor shape, visibility and
+  // cells inside the visible size (cursor moves, SGR colours, UTF-8 glyphs), then the cursor shape, visibility and
   // position. Colours are reset at the end, so text that others write to the terminal comes
   // out plain.
   void render(std::string& out);
@@ -50,6 +58,7 @@ class TerminalScreen {
 
  private:
   int rows_ = 0, cols_ = 0;
+  int visibleRows_ = 0, visibleCols_ = 0;
   std::vector<ConsoleCell> back_, front_;
   std::vector<uint8_t> known_;    // front_ cell is what the terminal shows
   std::vector<uint8_t> written_;  // back_ cell was written since the last render

@@ -69,6 +69,7 @@ TEST(RunE2eTest, RecalculatesEveryVisibleRecordAndNothingElse) {
   EXPECT_EQ(stored[0].fields[2], "     13.59");
   EXPECT_EQ(stored[0].fields[4], "     16.58");
   EXPECT_FALSE(std::filesystem::exists(dir.file("error.log")));
+  EXPECT_EQ(run.err, "");  // the opening notice is no outcome
 }
 
 TEST(RunE2eTest, EmptyTableEndsQuietly) {
@@ -96,6 +97,7 @@ TEST(RunE2eTest, AbsentTableWaitsFiveSecondsAndCreatesNothing) {
   EXPECT_GE(run.elapsedMs, 4900);
   EXPECT_LT(run.elapsedMs, 15000);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_EQ(run.err, "NIE brak as.dbf\n");  // a log shows why nothing was done
 }
 
 TEST(RunE2eTest, TableHeldByAnotherProcessIsLeftUntouched) {
@@ -115,6 +117,7 @@ TEST(RunE2eTest, TableHeldByAnotherProcessIsLeftUntouched) {
     EXPECT_LT(run.elapsedMs, 20000);
     EXPECT_EQ(readFile(dir.file("AS.DBF")), before);
     EXPECT_FALSE(std::filesystem::exists(dir.file("error.log")));
+    EXPECT_EQ(run.err, "NIE ktos pracuje\n");
   }
 }
 
@@ -173,10 +176,14 @@ TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
   writeFile(dir.file("AS.DBF"), before);
   RunResult full = runPrzelicz(dir.path());
   ASSERT_EQ(full.exitCode, 0) << full.err;
+  const std::string after = readFile(dir.file("AS.DBF"));
   int span = std::max<int>(10, static_cast<int>(full.elapsedMs));
 
+  // Kills that land before the first write or after the last prove nothing; the trials go
+  // on (up to a limit) until some landed in the middle of the passes.
   std::mt19937 random(20261215);
-  for (int trial = 0; trial < 20; ++trial) {
+  int midRun = 0;
+  for (int trial = 0; trial < 100 && (trial < 20 || midRun == 0); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     writeFile(dir.file("AS.DBF"), before);
     auto run = startPrzelicz(dir.path());
@@ -184,9 +191,12 @@ TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, span * 1000)(random)));
     run->kill();
     run->wait();
-    expectEveryRecordBeforeOrAfter(records, before, readFile(dir.file("AS.DBF")));
+    const std::string left = readFile(dir.file("AS.DBF"));
+    expectEveryRecordBeforeOrAfter(records, before, left);
     if (HasFatalFailure()) return;
+    if (left != before && left != after) ++midRun;
   }
+  EXPECT_GT(midRun, 0) << "no kill landed while the table was being rewritten";
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // przelicz in a real terminal (tmux, 80 x 25): the absent-table window where and how it
-// should be, a key ending its wait at once, and the terminal as a user expects it after.
+// should be, a key ending its wait at once, and the terminal as a user expects it after;
+// a background job, a job sent to the background and a terminal that changes size.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 
 #include "e2e_support.h"
 #include "support/tmux_session.h"
@@ -36,9 +41,11 @@ class PrzeliczInTmux : public testing::TmuxSession {
 
 TEST(RunTerminalTest, AbsentTableWindowThenAKeyEndsItAtOnce) {
   TempDir dir;
+  // From before the program starts: the window may be seen late, but its wait of five
+  // seconds cannot have begun before this.
+  auto start = std::chrono::steady_clock::now();
   PrzeliczInTmux run(dir.path());
   ASSERT_TRUE(eventually([&] { return run.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
-  auto start = std::chrono::steady_clock::now();
 
   std::vector<std::string> rows = run.screen();
   // Columns count in cells; the frame characters are multi-byte in UTF-8.
@@ -58,10 +65,120 @@ TEST(RunTerminalTest, AbsentTableWindowThenAKeyEndsItAtOnce) {
   run.keys("x");
   ASSERT_TRUE(eventually([&] { return run.finished(); }));
   auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(waited, std::chrono::seconds(4));  // not the full five seconds
+  EXPECT_LT(waited, std::chrono::milliseconds(4500));  // not the full five seconds
   EXPECT_EQ(run.status(), "0");
   // A blank screen and a visible cursor.
   for (const std::string& row : run.screen()) EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+  EXPECT_EQ(run.pane("#{cursor_flag}"), "1");
+}
+
+// An interactive shell with job control in the pane, in `dir`.
+class ShellInTmux : public testing::TmuxSession {
+ public:
+  explicit ShellInTmux(const std::string& dir)
+      : TmuxSession("shell", "cd " + shellQuote(dir) +
+                                 " && PS1='$ ' exec bash --norc --noprofile -i"),
+        dir_(dir) {}
+  // Types a command line and Enter.
+  void type(const std::string& line) const {
+    keys("-l " + shellQuote(line));
+    keys("Enter");
+  }
+  std::string note(const std::string& name) const {
+    std::string s = readFile(dir_ + "/" + name);
+    return s.substr(0, s.find('\n'));
+  }
+
+ private:
+  std::string dir_;
+};
+
+void expectRecalculated(const std::string& table) {
+  std::vector<StoredRecord> stored = readPriceTable(readFile(table));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+  EXPECT_EQ(stored[0].fields[4], expectedCena2m(expectedCenam("12.35"), "22"));
+}
+
+// Started with & from a shell, the job is not the terminal's foreground job: it runs as
+// without a terminal and ends by itself, however the shell's terminal is set.
+TEST(RunTerminalTest, BackgroundJobRunsWithoutTheTerminalAndEnds) {
+  for (const char* tostop : {"-tostop", "tostop"}) {
+    SCOPED_TRACE(tostop);
+    TempDir dir;
+    writeFile(dir.file("AS.DBF"), priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}}));
+    ShellInTmux shell(dir.path());
+    shell.type(std::string("stty ") + tostop + "; " + shellQuote(PRZELICZ_BINARY) +
+               " </dev/null >log 2>&1 & wait $!; echo $? > status");
+    ASSERT_TRUE(eventually([&] { return !shell.note("status").empty(); }))
+        << shell.tmux("capture-pane -p -t 0");
+    EXPECT_EQ(shell.note("status"), "0");
+    EXPECT_EQ(readFile(dir.file("log")), "");
+    expectRecalculated(dir.file("AS.DBF"));
+  }
+}
+
+// Stopped (SIGTSTP) while its window is up and continued in the background (bg), the run
+// does not stop again on the terminal, and ends by itself.
+TEST(RunTerminalTest, JobSentToTheBackgroundWhileRunningEndsByItself) {
+  TempDir dir;
+  ShellInTmux shell(dir.path());
+  shell.type(shellQuote(PRZELICZ_BINARY));
+  ASSERT_TRUE(eventually([&] { return shell.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
+  // The stop a user asks for with Ctrl+Z (in the program's raw mode Ctrl+Z is a key).
+  const std::string job = testing::shellOutput("ps -o pid= --ppid " + shell.pane("#{pane_pid}"));
+  ASSERT_GT(std::atoi(job.c_str()), 0) << job;
+  ::kill(std::atoi(job.c_str()), SIGTSTP);
+  ASSERT_TRUE(eventually([&] { return shell.tmux("capture-pane -p -t 0").find("Stopped") != std::string::npos; }));
+  shell.type("bg; wait %1; echo $? > status");
+  ASSERT_TRUE(eventually([&] { return !shell.note("status").empty(); }))
+      << shell.tmux("capture-pane -p -t 0");
+  EXPECT_EQ(shell.note("status"), "0");
+  // The shell reads its lines as before: the terminal was not left in the program's mode.
+  shell.type("echo back-$((40 + 2)) > echoed");
+  ASSERT_TRUE(eventually([&] { return !shell.note("echoed").empty(); }));
+  EXPECT_EQ(shell.note("echoed"), "back-42");
+}
+
+// The terminal shrinks and grows while the message is up: nothing is drawn past its edges
+// at any size, the window stays where it is, and after the end nothing of it is left in
+// any row of the pane. (What tmux itself moves into its history when it rewraps rows on a
+// resize is the terminal's business, not drawing of ours.)
+TEST(RunTerminalTest, ResizedWhileTheMessageIsUpLeavesNothingBehind) {
+  TempDir dir;
+  PrzeliczInTmux run(dir.path());
+  ASSERT_TRUE(eventually([&] { return run.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
+  auto rowsOfPane = [&] {
+    std::stringstream s(run.tmux("capture-pane -p -t 0"));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(s, line);) rows.push_back(line);
+    return rows;
+  };
+  struct Size {
+    int cols, rows;
+  };
+  for (Size size : {Size{60, 20}, Size{70, 25}, Size{100, 30}}) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    run.tmux("resize-window -t 0 -x " + std::to_string(size.cols) + " -y " +
+             std::to_string(size.rows));
+    // Drawn again at the new size: the message where it was, cut at the right edge.
+    const std::string expected = cells("NIE brak as.dbf", 0, std::min(15, size.cols - 44));
+    ASSERT_TRUE(eventually([&] {
+      std::vector<std::string> rows = rowsOfPane();
+      return rows.size() >= 18 && cells(rows[17], 44, 15).find(expected) == 0;
+    }, 4)) << run.tmux("capture-pane -p -t 0");
+    std::vector<std::string> rows = rowsOfPane();
+    EXPECT_EQ(rows.size(), static_cast<size_t>(size.rows));
+    for (const std::string& row : rows) EXPECT_LE(cellCount(row), static_cast<size_t>(size.cols));
+    // The frame's corners where the width allows them.
+    EXPECT_EQ(cells(rows[15], 30, 1), "╔");
+    if (size.cols > 72) EXPECT_EQ(cells(rows[15], 72, 1), "╗");
+  }
+  ASSERT_TRUE(eventually([&] { return run.finished(); }));
+  EXPECT_EQ(run.status(), "0");
+  for (const std::string& row : rowsOfPane()) {
+    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+  }
   EXPECT_EQ(run.pane("#{cursor_flag}"), "1");
 }
 

@@ -2,13 +2,18 @@
 // the waits on the fake clock, and the error dialog answered with scripted keys.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/routines.h"
 #include "e2e_support.h"
 #include "platform/memory/memory_platform.h"
 #include "runtime/core/process.h"
 #include "runtime/default_error.h"
 #include "screen/screen.h"
+#include "runtime/startup.h"
 #include "table/commands.h"
+#include "table/field_access.h"
+#include "table/traversal.h"
 
 namespace przelicz {
 namespace {
@@ -357,6 +362,45 @@ TEST_F(RunTest, ZeroDivisorGivesZeroWithoutDialog) {
   Value v = raiseErrorSubstitute(proc, e);
   EXPECT_TRUE(v.identical(Value::integer(0)));
   EXPECT_EQ(now(), 1000000u);
+}
+
+// Memory running out in the middle of a pass: internal failure 9006 with the routines of
+// the moment, after the changed records still held in memory reached the file.
+TEST(RunMemoryTest, ExhaustedMemoryMidPassIs9006AfterTheChangesAreWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process on an impossible request";
+#endif
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  std::vector<PriceRecord> records(5, {false, "Kawa", "12.35", "", "22", ""});
+  mem.files.writeFile("AS.DBF", e2e::priceTableBytes(records));
+  int visited = 0;
+  auto start = [&](Process& p, const Value&) {
+    RoutineFrame frame(p, "MAIN");
+    DBUSEAREA(p, false, "", "AS", "AS", false, false);
+    DBEVAL(p, [&] {
+      if (++visited == 4) {
+        // A request no allocator can meet.
+        volatile void* block = ::operator new(std::numeric_limits<size_t>::max() / 4);
+        (void)block;
+      }
+      FIELDPUT(p, "CENAM", Value::integer(7));
+    });
+  };
+  try {
+    runProcess(proc, {"przelicz"}, start);
+    FAIL() << "the run went on";
+  } catch (const ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+  }
+  EXPECT_NE(mem.system.errorOutput.find("\nUnrecoverable error 9006: "), std::string::npos)
+      << mem.system.errorOutput;
+  EXPECT_NE(mem.system.errorOutput.find("Called from MAIN("), std::string::npos);
+  std::vector<e2e::StoredRecord> stored = e2e::readPriceTable(*mem.files.readFile("AS.DBF"));
+  ASSERT_EQ(stored.size(), records.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(stored[i].fields[2], i < 3 ? "      7.00" : std::string(10, ' ')) << i;
+  }
 }
 
 }  // namespace

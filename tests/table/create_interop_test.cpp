@@ -1,6 +1,6 @@
-// Tables created by DBCREATE read by the other DBF tools (dbfread and python3-dbf through
-// /usr/bin/python3, shapelib's dbfdump, GDAL's ogrinfo), and a table python3-dbf wrote
-// appended to by us and read back by python3-dbf.
+// Tables created by DBCREATE, empty and with records of every kind, read by the other DBF
+// tools (dbfread and python3-dbf through /usr/bin/python3, shapelib's dbfdump, GDAL's
+// ogrinfo), and a table python3-dbf wrote appended to by us and read back by python3-dbf.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -98,7 +98,8 @@ for name in ['x', 'plain', 'memo']:
   for (const char* name : {"x", "plain", "wide", "memo", "ints"}) {
     std::string dumped = runMerged("dbfdump -h " + dir + "/" + name + ".dbf");
     EXPECT_NE(dumped.find("Field 0: Type="), std::string::npos) << dumped;
-    std::string info = runMerged(std::string("ogrinfo -ro -so ") + dir + "/" + name + ".dbf " + name);
+    std::string info =
+        runMerged(std::string("ogrinfo -ro -so ") + dir + "/" + name + ".dbf " + name);
     EXPECT_NE(info.find("Feature Count: 0"), std::string::npos) << info;
   }
 }
@@ -126,6 +127,123 @@ for r in t: print(r.name.strip(), r.qty, r.note.strip())
 t.close()
 )"),
             "first 1 memo one\nsecond 2 memo two\n");
+}
+
+TEST_F(CreateInteropTest, RecordsOfCreatedTablesReadTheSameInEveryPeer) {
+  // The kinds every peer reads: character up to 254, numeric, date, logical, memo.
+  DBCREATE(proc, Value::text("kinds"),
+           Value::array({entry("NAME", "C", 20), entry("PRICE", "N", 8, 2), entry("QTY", "N", 5),
+                         entry("DAY", "D", 8), entry("OK", "L", 1), entry("NOTE", "M", 10)}),
+           Value(), Value::logical(true));
+  ASSERT_TRUE(USED(proc));
+  struct Row {
+    const char* name;
+    double price;
+    int qty;
+    int32_t day;  // day number; 0: the empty date
+    bool ok;
+    std::string note;
+  } rows[] = {
+      {"first", 12.35, 7, 2460448, true, "memo one"},  // 2024-05-17
+      {"second record here", -0.5, -42, 0, false, std::string(600, 'm')},
+      {"", 99999.99, 0, 2451545, false, ""},  // 2000-01-01
+  };
+  for (const Row& r : rows) {
+    DBAPPEND(proc);
+    FIELDPUT(proc, "NAME", Value::text(r.name));
+    FIELDPUT(proc, "PRICE", Value::floating(r.price, 2));
+    FIELDPUT(proc, "QTY", Value::integer(r.qty));
+    FIELDPUT(proc, "DAY", Value::date(r.day));
+    FIELDPUT(proc, "OK", Value::logical(r.ok));
+    FIELDPUT(proc, "NOTE", Value::text(r.note));
+  }
+  DBCLOSEAREA(proc);
+  ASSERT_TRUE(errors.empty());
+  const std::string expected =
+      "first|12.35|7|2024-05-17|T|memo one\n"
+      "second record here|-0.50|-42||F|m*600\n"
+      "|99999.99|0|2000-01-01|F|\n";
+  // Each peer's rows in one form: trailing spaces cut, numbers with their decimals, dates
+  // as YYYY-MM-DD, logicals as T/F, a memo of repeated letters as letter*count.
+  const std::string helpers = R"(def memo(t):
+    t = (t or '').rstrip()
+    return t[0] + '*' + str(len(t)) if len(t) > 50 and t == t[0] * len(t) else t
+def line(name, price, qty, day, ok, note):
+    print('%s|%.2f|%d|%s|%s|%s' % ((name or '').rstrip(), price, qty, day, 'T' if ok else 'F', memo(note)))
+)";
+  EXPECT_EQ(python(helpers + R"(import dbfread
+for r in dbfread.DBF('kinds.dbf'):
+    line(r['NAME'], r['PRICE'], r['QTY'], r['DAY'] or '', r['OK'], r['NOTE'])
+)"),
+            expected)
+      << "dbfread";
+  EXPECT_EQ(python(helpers + R"(import dbf
+t = dbf.Table('kinds.dbf')
+t.open()
+for r in t:
+    line(r.name, r.price, r.qty, r.day.strftime('%Y-%m-%d') if r.day else '', r.ok, r.note)
+t.close()
+)"),
+            expected)
+      << "python3-dbf";
+  // dbfdump and ogrinfo print "FIELD: value" and "  FIELD (Kind) = value" lines per record;
+  // neither reads the memo file, so NOTE shows the block number. dbfdump prints only
+  // character and numeric values (its D and L lines stay empty), and ogrinfo an empty
+  // character field as (null).
+  const std::string tools = R"(import re, subprocess
+def records(command, pattern, start, keys=('NAME', 'PRICE', 'QTY', 'DAY', 'OK', 'NOTE')):
+    rows, row = [], None
+    for text in subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines():
+        if text.startswith(start):
+            row = {}
+            rows.append(row)
+        m = re.match(pattern, text)
+        if m and row is not None:
+            v = m.group(2).strip()
+            row[m.group(1)] = '' if v in ('(NULL)', '(null)') else v
+    for r in rows:
+        print('|'.join(r.get(k, '').replace('/', '-') for k in keys))
+)";
+  EXPECT_EQ(
+      python(tools + R"(records(['dbfdump', '-m', 'kinds.dbf'], r'^(\w+): ?(.*)$', 'Record:'))"),
+      "first|12.35|7|||1\n"
+      "second record here|-0.50|-42|||2\n"
+      "|99999.99|0|||\n")
+      << "dbfdump";
+  EXPECT_EQ(python(tools + R"(records(['ogrinfo', '-ro', '-al', 'kinds.dbf'],
+        r'^  (\w+) \(\w+\) = (.*)$', 'OGRFeature'))"),
+            "first|12.35|7|2024-05-17|T|1\n"
+            "second record here|-0.50|-42||F|2\n"
+            "|99999.99|0|2000-01-01|F|\n")
+      << "ogrinfo";
+
+  // Kinds only some peers read: a character field over 255 (its length goes on in the
+  // decimals byte) and integer fields of lengths 2 and 4 in a 0x03 table.
+  DBCREATE(proc, Value::text("wide"),
+           Value::array({entry("TEXT", "C", 300), entry("I4", "I", 4), entry("I2", "2", 0)}),
+           Value(), Value::logical(true));
+  ASSERT_TRUE(USED(proc));
+  DBAPPEND(proc);
+  FIELDPUT(proc, "TEXT", Value::text(std::string(280, 'w') + "end"));
+  FIELDPUT(proc, "I4", Value::integer(-123456));
+  FIELDPUT(proc, "I2", Value::integer(-1234));
+  DBCLOSEAREA(proc);
+  ASSERT_TRUE(errors.empty());
+  // dbfread reads the long text and the I of length 4 but refuses I of other lengths;
+  // python3-dbf takes neither I fields nor character fields over 255 in such a table;
+  // GDAL (ogrinfo) takes only the low length byte of a character field, so it reads TEXT as
+  // its first 44 bytes and the fields after it from the wrong offsets: it cannot read such
+  // a table, which the line below shows rather than hides.
+  EXPECT_EQ(python(R"(import dbfread
+try:
+    dbfread.DBF('wide.dbf')
+except ValueError as e:
+    print(e)
+)"),
+            "Field type I must have length 4 (was 2)\n");
+  EXPECT_EQ(python(tools + R"(records(['ogrinfo', '-ro', '-al', 'wide.dbf'],
+        r'^  (\w+) \(\w+\) = (.*)$', 'OGRFeature', ('TEXT', 'I4', 'I2')))"),
+            std::string(44, 'w') + "|wwww|ww\n");
 }
 
 }  // namespace

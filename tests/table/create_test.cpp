@@ -107,6 +107,13 @@ TEST_F(CreateTest, AMemoFieldAddsTheMemoFileAndTheVersionByte) {
   EXPECT_EQ(memo.substr(4), std::string(508, '\0'));
 }
 
+// n one-byte character fields F1, F2, ...
+Value manyFields(int n) {
+  ValueArray list;
+  for (int i = 1; i <= n; ++i) list.push_back(entry(("F" + std::to_string(i)).c_str(), "C", 1));
+  return Value::array(std::move(list));
+}
+
 TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
   struct Case {
     Value name;
@@ -117,7 +124,15 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
       {Value::text("a"), Value::array({entry("N1", "N", 300)}), "20/1015"},
       {Value::text("a"), Value::array({entry("OK", "C", 1), entry("   ", "C", 1)}), "20/1015"},
       {Value::text("a"), Value::array({entry("E", "", 1)}), "20/1015"},
+      // Names that would read back empty or end the field list.
+      {Value::text("a"), Value::array({entry("OK", "C", 1), entry("\rX", "C", 1)}), "20/1015"},
+      {Value::text("a"),
+       Value::array({Value::array({Value::text(std::string("\0X", 2)), Value::text("C"),
+                                   Value::integer(1), Value::integer(0)})}),
+       "20/1015"},
       {Value::text("a"), Value::array({entry("LONG", "C", 65535)}), "20/1015"},
+      // 32 + 32 x 2047 + 2 does not fit the 16-bit header length.
+      {Value::text("a"), manyFields(2047), "20/1015"},
       {Value::text(""), Value::array({entry("OK", "C", 1)}), "1/1014"},
       {Value(), Value::array({entry("OK", "C", 1)}), "1/1014"},
       {Value::text("a"), Value::array({}), "1/1014"},
@@ -147,6 +162,17 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
   EXPECT_THROW(create("a", {entry("A", "C", 1)}, Value(), Value(), Value::text("xyz")), QuitSignal);
   EXPECT_EQ(codes(), std::vector<std::string>{"20/1015"});
   EXPECT_FALSE(mem.files.exists("a.dbf"));
+}
+
+TEST_F(CreateTest, TheMostFieldsAHeaderCanHoldOpenAgainAsWritten) {
+  ASSERT_TRUE(DBCREATE(proc, Value::text("wide"), manyFields(2046), Value(), Value::logical(true))
+                  .asLogical());
+  WorkArea& area = *currentWorkArea(proc);
+  EXPECT_EQ(area.table().fields.size(), 2046u);
+  EXPECT_EQ(area.table().headerLength, 32 + 32 * 2046 + 2);
+  EXPECT_EQ(area.table().fields.back().name, "F2046");
+  EXPECT_EQ(area.recordCount(), 0u);
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(CreateTest, KeepOpenChoosesTheWorkAreaAndTheAlias) {

@@ -5,6 +5,7 @@
 #include "platform/memory/memory_system.h"
 #include "table/commands.h"
 #include "table/field_access.h"
+#include "table/lock_commands.h"
 #include "table/traversal.h"
 #include "table/work_area.h"
 #include "tests/table/dbf_bytes.h"
@@ -84,6 +85,54 @@ TEST_F(TableIoTest, WritingMemoTextsFollowsTheBlockArithmetic) {
   EXPECT_EQ(file("as.dbt").substr(7 * 512, 6), "seven\x1A");
 }
 
+TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
+  struct Case {
+    std::string field;          // record 1's memo field as stored
+    std::string expectedField;  // after a short text was written to it
+    uint32_t expectedNextFree;
+  } cases[] = {
+      {"         2", "         2", 3},  // in the file: replaced in place
+      {"4294967297", "         3", 4},  // 2^32 + 1: its low 32 bits name record 2's block 1
+      {"        50", "         3", 4},  // past the end of the file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    DbfBytes t = memoTable();
+    t.add({"a", c.field}).add({"b", "         1"});
+    mem.files.writeFile("as.dbf", t.bytes());
+    mem.files.writeFile("as.dbt", memoBytes(3, {{1, "first"}, {2, "second"}}));
+    openAs();
+    first();
+    FIELDPUT(proc, "NOTE", Value::text("short"));
+    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "short");
+    currentWorkArea(proc)->moveToRecord(2);
+    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "first");
+    DBCLOSEAREA(proc);
+    EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), c.expectedField);
+    std::string dbt = file("as.dbt");
+    EXPECT_EQ(readU32(reinterpret_cast<const uint8_t*>(dbt.data())), c.expectedNextFree);
+    EXPECT_EQ(dbt.substr(512, 6), "first\x1A");
+    EXPECT_EQ(dbt.substr((c.expectedNextFree - 1) * 512, 6), "short\x1A");
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
+  DbfBytes t;
+  t.version = 0x83;
+  t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', 1}};  // a damaged descriptor: one digit
+  t.add({"a", "2"}).add({"b", " "});
+  mem.files.writeFile("as.dbf", t.bytes());
+  mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}}));
+  openAs();
+  currentWorkArea(proc)->moveToRecord(2);
+  FIELDPUT(proc, "NOTE", Value::text("new"));  // block 12: two digits
+  EXPECT_EQ(codes(), std::vector<std::string>{"34/1021"});
+  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
+  DBCLOSEAREA(proc);
+  EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 4 + 3, 1), " ");
+}
+
 TEST_F(TableIoTest, TheHeaderRewrite) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
@@ -121,6 +170,60 @@ TEST_F(TableIoTest, TheHeaderRewrite) {
   EXPECT_EQ(bytes[28], 1);
   EXPECT_EQ(bytes[29], 0x65);
   EXPECT_TRUE(mem.files.locks("as.dbf").empty());  // the header lock was given back
+}
+
+TEST_F(TableIoTest, TheRecordLengthWordIsComputedUnlessItCannotHoldTheLength) {
+  struct Case {
+    std::vector<FieldSpec> fields;
+    uint16_t stored;
+    uint16_t expected;
+  } cases[] = {
+      {{{"N", 'C', 3}}, 7, 4},  // a disagreeing word is corrected
+      // 196606 bytes: the low 16 bits (0xFFFE) would name a length no record has.
+      {{{"A", 'C', 65535}, {"B", 'C', 65535}, {"C", 'C', 65535}}, 0xFFFF, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    DbfBytes t;
+    t.fields = c.fields;
+    t.storedLength = c.stored;
+    mem.files.writeFile("as.dbf", t.bytes());
+    openAs();
+    DBAPPEND(proc);
+    FIELDPUT(proc, c.fields[0].name, Value::text("x"));
+    DBCLOSEAREA(proc);
+    std::string bytes = file("as.dbf");
+    EXPECT_EQ(readU16(reinterpret_cast<const uint8_t*>(bytes.data() + 10)), c.expected);
+    EXPECT_EQ(readU32(reinterpret_cast<const uint8_t*>(bytes.data() + 4)), 1u);
+    EXPECT_EQ(bytes.size(), size_t(t.headerLength() + t.recordLength() + 1));
+    openAs();
+    EXPECT_EQ(currentWorkArea(proc)->recordCount(), 1u);
+    EXPECT_EQ(FIELDGET(proc, c.fields[0].name).asText().substr(0, 2), "x ");
+    DBCLOSEAREA(proc);
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(TableIoTest, ASharedHeaderIsNeverWrittenWithoutItsLock) {
+  DbfBytes t;
+  t.fields = {{"N", 'C', 3}};
+  t.add({"abc"});
+  mem.files.writeFile("as.dbf", t.bytes());
+  mem.files.date = {2024, 3, 9};
+  openAs(true);
+  WorkArea& area = *currentWorkArea(proc);
+  area.setHeaderOutOfDate(true);
+  mem.files.failNth(FileOp::Lock, 1, 1);  // refused outright, not busy
+  // "Write error" allows no default: the test handler quits, as the dialog's "Quit" would.
+  EXPECT_THROW(area.writeTableHeader(), QuitSignal);
+  proc.quitRequested = false;
+  EXPECT_EQ(codes(), std::vector<std::string>{"24/1011"});
+  EXPECT_EQ(file("as.dbf"), t.bytes());
+  EXPECT_TRUE(area.headerOutOfDate());
+  // The next rewrite that gets the lock brings the header up to date.
+  EXPECT_TRUE(area.writeTableHeader());
+  EXPECT_EQ(file("as.dbf").substr(1, 3), "\x7C\x03\x09");
+  EXPECT_TRUE(mem.files.locks("as.dbf").empty());
 }
 
 TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {

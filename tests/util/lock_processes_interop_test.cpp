@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/memory/memory_console.h"
 #include "platform/memory/memory_system.h"
@@ -272,6 +274,168 @@ TEST_F(HeldLocksTest, WithoutALimitTheRetriesWaitUntilTheOtherProcessLetsGo) {
     EXPECT_TRUE(FIL_LOCK(p.proc, Value::integer(0)).asLogical());
   }
   EXPECT_TRUE(currentWorkArea(p.proc)->fileLocked());
+}
+
+// Another program in another language that knows the lock bytes only as numbers: Python's
+// fcntl with open-file-description locks. It answers one command per line:
+//   probe r|w START LENGTH   "free", or "held r|w START LENGTH" (the lock in the way)
+//   take r|w START LENGTH    "taken" or "refused" (never waits)
+//   drop START LENGTH        "dropped"
+//   size                     the table file's size in bytes
+constexpr const char* kPeerScript = R"(import fcntl, os, struct, sys
+GETLK, SETLK = fcntl.F_OFD_GETLK, fcntl.F_OFD_SETLK
+fd = os.open(sys.argv[1], os.O_RDWR)
+kinds = {'r': fcntl.F_RDLCK, 'w': fcntl.F_WRLCK}
+names = {fcntl.F_RDLCK: 'r', fcntl.F_WRLCK: 'w'}
+def flock(kind, start, length):
+    return struct.pack('@hhqqi4x', kind, os.SEEK_SET, start, length, 0)
+for line in sys.stdin:
+    w = line.split()
+    if w[0] == 'probe':
+        t, _, start, length, _ = struct.unpack('@hhqqi4x', fcntl.fcntl(
+            fd, GETLK, flock(kinds[w[1]], int(w[2]), int(w[3]))))
+        print('free' if t == fcntl.F_UNLCK else 'held %s %d %d' % (names[t], start, length))
+    elif w[0] == 'take':
+        try:
+            fcntl.fcntl(fd, SETLK, flock(kinds[w[1]], int(w[2]), int(w[3])))
+            print('taken')
+        except OSError:
+            print('refused')
+    elif w[0] == 'drop':
+        fcntl.fcntl(fd, SETLK, flock(fcntl.F_UNLCK, int(w[1]), int(w[2])))
+        print('dropped')
+    elif w[0] == 'size':
+        print(os.fstat(fd).st_size)
+    sys.stdout.flush()
+)";
+
+class PeerLocks {
+ public:
+  PeerLocks(const std::string& dir, const std::string& table) {
+    std::ofstream(dir + "/peer.py") << kPeerScript;
+    int in[2], out[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::string script = dir + "/peer.py";
+      execl("/usr/bin/python3", "python3", script.c_str(), table.c_str(), nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = fdopen(in[1], "w");
+    from_ = fdopen(out[0], "r");
+  }
+  ~PeerLocks() {
+    fclose(to_);
+    fclose(from_);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string ask(const std::string& command) {
+    std::fprintf(to_, "%s\n", command.c_str());
+    std::fflush(to_);
+    char line[128] = {};
+    if (!std::fgets(line, sizeof line, from_)) return "(no answer)";
+    std::string answer(line);
+    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+class PeerLocksTest : public HeldLocksTest {
+ protected:
+  PeerLocks peer{dir, path};
+};
+
+TEST_F(PeerLocksTest, OurLocksSitAtTheBytesOtherProgramsKnow) {
+  // The share sentinel: read-locked by a shared open, so other shared opens may join.
+  EXPECT_EQ(peer.ask("probe w 4000000000 1"), "held r 4000000000 1");
+  EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
+  // A record lock: one byte at 1000000000 + the record number.
+  go(2);
+  ASSERT_TRUE(RLOCK(p.proc));
+  EXPECT_EQ(peer.ask("probe w 1000000002 1"), "held w 1000000002 1");
+  EXPECT_EQ(peer.ask("probe w 1000000001 1"), "free");
+  EXPECT_EQ(peer.ask("probe w 1000000003 1"), "free");
+  // The file lock: 1000000000 bytes from 1000000001, clear of the header byte.
+  ASSERT_TRUE(FLOCK(p.proc));
+  EXPECT_EQ(peer.ask("probe w 1000000001 1"), "held w 1000000001 1000000000");
+  EXPECT_EQ(peer.ask("probe w 2000000000 1"), "held w 1000000001 1000000000");
+  EXPECT_EQ(peer.ask("probe w 2000000001 1"), "free");
+  EXPECT_EQ(peer.ask("probe w 1000000000 1"), "free");
+  // The header lock, also the append lock: the byte 1000000000. (Beside the file lock the
+  // system would report the two as one range.)
+  WorkArea& area = *currentWorkArea(p.proc);
+  area.unlockRequest(0);
+  ASSERT_TRUE(area.lockBytes(LockOp::HeaderLock));
+  EXPECT_EQ(peer.ask("probe w 1000000000 1"), "held w 1000000000 1");
+  area.lockBytes(LockOp::HeaderUnlock);
+  EXPECT_EQ(peer.ask("probe w 1000000000 1"), "free");
+  // An exclusive open write-locks the sentinel.
+  DBCLOSEAREA(p.proc);
+  EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
+  DBUSEAREA(p.proc, false, "", path, "T", false, false);
+  ASSERT_TRUE(USED(p.proc));
+  EXPECT_EQ(peer.ask("probe r 4000000000 1"), "held w 4000000000 1");
+}
+
+TEST_F(PeerLocksTest, TheLocksOtherProgramsTakeAtThoseBytesRefuseOurs) {
+  ASSERT_EQ(peer.ask("take w 1000000002 1"), "taken");
+  go(2);
+  EXPECT_FALSE(RLOCK(p.proc));
+  go(3);
+  EXPECT_TRUE(RLOCK(p.proc));
+  EXPECT_FALSE(FLOCK(p.proc));
+  peer.ask("drop 1000000002 1");
+
+  ASSERT_EQ(peer.ask("take w 1000000001 1000000000"), "taken");
+  go(1);
+  EXPECT_FALSE(RLOCK(p.proc));
+  DBAPPEND(p.proc);
+  EXPECT_TRUE(NETERR(p.proc));
+  peer.ask("drop 1000000001 1000000000");
+
+  // The header lock is waited for: the append writes nothing while the peer holds it, and
+  // goes on once it is let go.
+  const std::string sizeBefore = peer.ask("size");
+  ASSERT_EQ(peer.ask("take w 1000000000 1"), "taken");
+  std::atomic<bool> appended{false};
+  std::thread append([&] {
+    DBAPPEND(p.proc);
+    appended = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(peer.ask("size"), sizeBefore);
+  EXPECT_FALSE(appended);
+  peer.ask("drop 1000000000 1");
+  append.join();
+  EXPECT_FALSE(NETERR(p.proc));
+  EXPECT_EQ(currentWorkArea(p.proc)->recordCount(), 4u);
+  DBCLOSEAREA(p.proc);
+
+  // The share sentinel: a peer's read lock keeps out our exclusive open, its write lock
+  // every open.
+  ASSERT_EQ(peer.ask("take r 4000000000 1"), "taken");
+  DBUSEAREA(p.proc, false, "", path, "T", false, false);
+  EXPECT_FALSE(USED(p.proc));
+  DBUSEAREA(p.proc, false, "", path, "T", true, false);
+  EXPECT_TRUE(USED(p.proc));
+  DBCLOSEAREA(p.proc);
+  peer.ask("drop 4000000000 1");
+  ASSERT_EQ(peer.ask("take w 4000000000 1"), "taken");
+  DBUSEAREA(p.proc, false, "", path, "T", true, false);
+  EXPECT_FALSE(USED(p.proc));
+  EXPECT_TRUE(NETERR(p.proc));
 }
 
 }  // namespace

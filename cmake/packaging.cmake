@@ -1,0 +1,91 @@
+# What `cmake --install` puts where, and the packages that CPack makes of it:
+#   Linux:   bin/przelicz, share/man/man1/przelicz.1.gz and share/doc/przelicz (the README,
+#            copyright, changelog.gz); `cpack -G DEB` makes the .deb of it.
+#   Windows: przelicz.exe, PRZELICZ.TXT (the manual as text) and READ-ME.TXT, both with CR LF
+#            line ends; `cpack -G ZIP` makes the .zip.
+include(GNUInstallDirs)
+
+# Installing (and so packing) needs only the program and its manual built, not the tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(PRZELICZ_PACKAGE_MAINTAINER "przelicz maintainers <przelicz@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+# The manual page carries the project's version in its footer.
+set(manual_source ${PROJECT_SOURCE_DIR}/doc/przelicz.1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manual_source}
+                                                                ${PROJECT_SOURCE_DIR}/doc/changelog)
+file(READ ${manual_source} manual)
+string(REGEX REPLACE "\"przelicz [^\"]*\"" "\"przelicz ${PROJECT_VERSION}\"" manual "${manual}")
+set(manual_page ${PROJECT_BINARY_DIR}/doc/przelicz.1)
+file(CONFIGURE OUTPUT ${manual_page} CONTENT "${manual}" @ONLY)
+
+# A new version needs its entry in the changelog.
+file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^przelicz \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "doc/changelog begins with \"${latest}\": it needs an entry for "
+                      "przelicz ${PROJECT_VERSION}")
+endif()
+
+set(CPACK_PACKAGE_NAME przelicz)
+set(CPACK_PACKAGE_VENDOR "przelicz developers")
+set(CPACK_PACKAGE_CONTACT "${PRZELICZ_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "recalculates the sale prices of a dBASE price table")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The unattended price-recalculation job of a Polish office system that keeps\n"
+    "its data in dBASE-format tables. Started in the folder of the price table\n"
+    "AS.DBF, it opens the table exclusively and sets the sale prices CENAM and\n"
+    "CENA2M of every record from its purchase price and tax rate, rounded to two\n"
+    "decimals half away from zero.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+
+if(WIN32)
+  find_program(PRZELICZ_MANDOC mandoc REQUIRED)
+  set(manual_text ${PROJECT_BINARY_DIR}/doc/PRZELICZ.TXT)
+  add_custom_command(
+    OUTPUT ${manual_text}
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${PRZELICZ_MANDOC} -DPAGE=${manual_page}
+            -DOUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_as_text.cmake
+    DEPENDS ${manual_page} ${PROJECT_SOURCE_DIR}/cmake/manual_as_text.cmake
+    COMMENT "The manual as text for Windows")
+  add_custom_target(przelicz_manual ALL DEPENDS ${manual_text})
+  configure_file(${PROJECT_SOURCE_DIR}/doc/READ-ME.TXT.in ${PROJECT_BINARY_DIR}/doc/READ-ME.TXT
+                 @ONLY NEWLINE_STYLE CRLF)
+
+  install(TARGETS przelicz RUNTIME DESTINATION .)
+  install(FILES ${manual_text} ${PROJECT_BINARY_DIR}/doc/READ-ME.TXT DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  find_program(PRZELICZ_GZIP gzip REQUIRED)
+  # Compressed as Debian wants its manual pages and changelogs: best, without a time stamp.
+  set(compressed)
+  foreach(file IN ITEMS ${manual_page} ${PROJECT_SOURCE_DIR}/doc/changelog)
+    get_filename_component(name ${file} NAME)
+    set(out ${PROJECT_BINARY_DIR}/doc/${name}.gz)
+    add_custom_command(OUTPUT ${out}
+                       COMMAND ${PRZELICZ_GZIP} -9nc ${file} > ${out}
+                       DEPENDS ${file})
+    list(APPEND compressed ${out})
+  endforeach()
+  add_custom_target(przelicz_manual ALL DEPENDS ${compressed})
+
+  install(TARGETS przelicz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/doc/przelicz.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
+                ${PROJECT_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+include(CPack)

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# check-windows-zip.sh ZIP: unpacks the Windows zip into a temporary folder, checks that it
+# holds przelicz.exe and its two texts with CR LF line ends, and runs that przelicz.exe under
+# wine, without a terminal, on a copy of the example table. The table must come out as the
+# Linux program (build/przelicz) makes it, or, without one, as build-windows/przelicz.exe
+# does; and changed. Needs wine and its prefix set up (WINEPREFIX), as .ci/windows does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+zip=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "windows zip: $*" >&2; exit 1; }
+
+(cd "$work" && cmake -E tar xf "$zip")
+dir=$(echo "$work"/przelicz-*-win64)
+[[ -d $dir ]] || fail "no folder przelicz-<version>-win64 in $zip"
+for name in przelicz.exe PRZELICZ.TXT READ-ME.TXT; do
+  [[ -f $dir/$name ]] || fail "$name missing"
+done
+for name in PRZELICZ.TXT READ-ME.TXT; do
+  lines=$(wc -l <"$dir/$name")
+  crlf=$(grep -c $'\r$' "$dir/$name" || true)
+  [[ $lines -gt 0 && $lines -eq $crlf ]] || fail "$name: $crlf of $lines lines end with CR LF"
+done
+
+# Runs program $2... in a new folder $1 with a copy of the example; prints the exit code.
+run_on_example() {
+  local folder=$1
+  shift
+  mkdir "$folder"
+  cp examples/AS.DBF "$folder/AS.DBF"
+  local status=0
+  (cd "$folder" && setsid -w "$@" </dev/null >/dev/null 2>"$folder.err") || status=$?
+  echo "$status"
+}
+status=$(run_on_example "$work/zipped" wine "$dir/przelicz.exe")
+[[ $status -eq 0 ]] || fail "przelicz.exe from the zip ended with $status: $(cat "$work/zipped.err")"
+if [[ -x build/przelicz ]]; then
+  reference=("$PWD/build/przelicz")
+else
+  reference=(wine "$PWD/build-windows/przelicz.exe")
+fi
+status=$(run_on_example "$work/reference" "${reference[@]}")
+[[ $status -eq 0 ]] || fail "${reference[*]} ended with $status"
+cmp -s examples/AS.DBF "$work/zipped/AS.DBF" && fail "przelicz.exe from the zip changed nothing"
+cmp "$work/reference/AS.DBF" "$work/zipped/AS.DBF" ||
+  fail "przelicz.exe from the zip wrote another table than ${reference[*]}"
+echo "windows zip: $(basename "$zip") holds przelicz.exe, PRZELICZ.TXT and READ-ME.TXT;" \
+  "it recalculates the example as ${reference[*]} does"

@@ -1,0 +1,42 @@
+// The built przelicz in a folder that other users may write to: the error log written after
+// "Quit" never goes through another user's symbolic link.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e_support.h"
+#include "support/planted_link.h"
+
+namespace przelicz::e2e {
+namespace {
+
+TEST(RunPlantedLinksE2eTest, ErrorLogFollowsOnlyALinkOfTheRunningUser) {
+  std::optional<uid_t> stranger = testing::otherUser();
+  if (!stranger) GTEST_SKIP() << testing::kNeedsRoot;
+  // A price that x 1.1 needs 11 characters ends the run in the error dialog, which answers
+  // "Quit" at once without a terminal.
+  const std::string table = priceTableBytes({{false, "Kawa", "9999999.99", "", "22", ""}});
+  for (bool foreign : {true, false}) {
+    SCOPED_TRACE(foreign ? "another user's link" : "our own link");
+    TempDir dir, elsewhere;
+    writeFile(dir.file("AS.DBF"), table);
+    const std::string victim = elsewhere.file("victim");
+    writeFile(victim, "precious");
+    testing::plantLink(victim, dir.file("error.log"), foreign ? *stranger : ::geteuid());
+
+    RunResult run = runPrzelicz(dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Error DBFNTX/1021  Data width error"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("error.log")));
+    const std::string log = readFile(victim);
+    if (foreign) {
+      EXPECT_EQ(log, "precious");
+    } else {
+      EXPECT_NE(log.find("System Code .....: 1021\r\n"), std::string::npos) << log;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace przelicz::e2e

@@ -1,0 +1,119 @@
+// Tables, memo files and the creation log made in a folder that other users may write to:
+// a symbolic link that another user planted at the name is refused as a file that cannot be
+// created, and nothing reaches the file it points at.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/memory/memory_platform.h"
+#include "platform/posix/posix_files.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/planted_link.h"
+#include "support/temp_folder.h"
+#include "table/create_commands.h"
+#include "util/table_creation.h"
+
+namespace przelicz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const std::string& path) {
+  return fs::exists(path) ? testing::readWholeFile(path) : "<missing>";
+}
+
+class PlantedLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<uid_t> other = testing::otherUser();
+    if (!other) GTEST_SKIP() << testing::kNeedsRoot;
+    stranger = *other;
+    previous = fs::current_path();
+    // The routines work in the current directory.
+    fs::current_path(shared.path());
+    std::ofstream(victim) << "precious";
+    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
+                 const ErrorRecord& e = *args[0].asObject();
+                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode) +
+                                  " os " + std::to_string(e.osCode));
+                 // A record that cannot be defaulted is given up on, as a user's "Quit".
+                 if (!e.canDefault) BREAK(Value());
+                 return Value::logical(false);
+               }));
+  }
+  void TearDown() override {
+    if (!previous.empty()) fs::current_path(previous);
+  }
+  void plant(const std::string& name, const std::string& target) {
+    testing::plantLink(target, name, stranger);
+  }
+
+  testing::TempFolder shared{"przelicz-shared-"}, elsewhere{"przelicz-elsewhere-"};
+  const std::string victim = elsewhere.file("victim"), absent = elsewhere.file("absent");
+  uid_t stranger = 0;
+  fs::path previous;
+  std::vector<std::string> errors;
+  MemoryPlatform mem;
+  PosixFileSystem files;
+  Platform platform{files, mem.console, mem.clock, mem.system};
+  Process proc{platform};
+};
+
+Value fieldList(const char* type) {
+  return Value::array(
+      {Value::array({Value::text("F"), Value::text(type), Value::integer(10), Value::integer(0)})});
+}
+
+TEST_F(PlantedLinksTest, DbcreateRefusesTheLinkAsATableOrMemoFileThatCannotBeCreated) {
+  struct Case {
+    const char *link, *type, *error;
+  } cases[] = {
+      {"x.dbf", "C", "20/1004 os 5"},
+      {"X.DBF", "C", "20/1004 os 5"},  // the entry that the name matches without regard to case
+      {"x.dbt", "M", "20/1004 os 0"},  // the memo file's error carries no code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    for (const std::string& target : {victim, absent}) {
+      plant(c.link, target);
+      errors.clear();
+      try {
+        DBCREATE(proc, Value::text("x"), fieldList(c.type));
+      } catch (const BreakSignal&) {
+      }
+      EXPECT_EQ(errors, std::vector<std::string>{c.error});
+      EXPECT_EQ(contentOf(target), target == victim ? "precious" : "<missing>");
+      fs::remove(c.link);
+      fs::remove("x.dbf");
+    }
+  }
+}
+
+TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
+  fs::create_directory("dane");
+  // A link to a file that does not exist yet is not taken for a log to move aside, and the
+  // log would be created where it points.
+  plant("DOWOD.LOG", absent);
+  const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
+  EXPECT_TRUE(TWORZ(proc, args).asLogical());
+  EXPECT_EQ(errors, std::vector<std::string>{"20/2011 os 5"});
+  EXPECT_EQ(contentOf(absent), "<missing>");
+  EXPECT_TRUE(fs::exists("dane/DOWOD01.dbf"));
+
+  // A link to a file, while its predecessor is held open so that it cannot be moved aside.
+  fs::remove("DOWOD.LOG");
+  plant("DOWOD.LOG", victim);
+  std::ofstream("dowod_.txt") << "older\r\n";
+  OpenResult held = files.open("dowod_.txt", FileAccess::ReadWrite, FileShare::Shared);
+  ASSERT_EQ(held.error, kOsOk);
+  errors.clear();
+  EXPECT_TRUE(TWORZ(proc, args).asLogical());
+  EXPECT_EQ(errors, std::vector<std::string>{"20/2011 os 5"});
+  EXPECT_EQ(contentOf(victim), "precious");
+}
+
+}  // namespace
+}  // namespace przelicz
