@@ -11,6 +11,7 @@
 #include "runtime/default_error.h"
 #include "screen/screen.h"
 #include "runtime/startup.h"
+#include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal.h"
@@ -24,48 +25,18 @@ using e2e::PriceRecord;
 constexpr uint8_t kWhiteOnRed = 0x4F, kBrightRed = 0x0C, kYellow = 0x0E, kGrey = 0x07,
                   kBlackOnGrey = 0x70, kBrightWhite = 0x0F, kWhiteOnBlue = 0x1F;
 
-std::string hex(uint8_t attr, int n = 1) {
-  char two[3];
-  std::snprintf(two, sizeof two, "%02X", attr);
-  std::string out;
-  for (int i = 0; i < n; ++i) out += two;
-  return out;
-}
+using testing::hex;
+using testing::times;
+using Row = testing::ScreenRow;
 
-std::string times(const char* s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// One row of the screen at one moment: its text and its attributes.
-struct Row {
-  std::string text, attrs;
-};
-
-class RunTest : public ::testing::Test {
+class RunTest : public testing::ProcessFixture {
  protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
-
   void SetUp() override {
     consoleSetup(proc);
-    ERRORSYS(proc);
+    ERRORSYS(proc);  // the run's own handler in place of the recording one
   }
   void TearDown() override { consoleRelease(proc); }
 
-  Row row(int r, int left = 0, int right = 79) {
-    return {mem.console.text(r, left, right), mem.console.attributes(r, left, right)};
-  }
-  // Runs `fn` at the n-th sleep of the fake clock, that is, inside a wait.
-  void atSleep(int n, std::function<void()> fn) {
-    auto count = std::make_shared<int>(0);
-    auto previous = mem.clock.onSleep;
-    mem.clock.onSleep = [=](uint64_t t) {
-      if (previous) previous(t);
-      if (++*count == n) fn();
-    };
-  }
   uint64_t now() { return mem.clock.tickMs(); }
 
   void runMain() {

@@ -14,6 +14,7 @@
 #include "platform/posix/posix_files.h"
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -32,12 +33,7 @@ class TableInteropTest : public ::testing::Test {
         (std::filesystem::temp_directory_path() / "przelicz-interop-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     proc.settings.defaultDir = dir;
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-                 proc.quitRequested = !e.canDefault;
-                 return Value::logical(false);
-               }));
+    handler.install(proc);
   }
   ~TableInteropTest() override { std::filesystem::remove_all(dir); }
 
@@ -79,7 +75,7 @@ class TableInteropTest : public ::testing::Test {
   }
 
   std::string dir;
-  std::vector<std::string> errors;
+  RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   PosixFileSystem files;
   Platform platform{files, mem.console, mem.clock, mem.system};
@@ -127,7 +123,7 @@ t.close()
   open("t30");
   EXPECT_EQ(dump(),
             (std::vector<std::string>{" |NAME=vfp       |PRICE=3.25/5/2|BORN=2001-2-3|OK=T"}));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 }
 
 TEST_F(TableInteropTest, TablesWrittenByShapelibReadFieldForField) {
@@ -136,7 +132,7 @@ TEST_F(TableInteropTest, TablesWrittenByShapelibReadFieldForField) {
   open("s");
   EXPECT_EQ(dump(), (std::vector<std::string>{" |NAME=abc       |PRICE=12.35/7/2|QTY=7/6/0",
                                               " |NAME=d e f     |PRICE=7/7/2|QTY=-12/6/0"}));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 }
 
 TEST_F(TableInteropTest, OurAssignmentsAreReadByThePeersAndTheHeaderStaysAsItWas) {
@@ -160,7 +156,7 @@ t.close()
     FIELDPUT(proc, "NAZWA", Value::text(price == 12.35 ? "first changed" : "third changed"));
   });
   DBCLOSEAREA(proc);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
   std::string after = readWholeFile(dir + "/AS.DBF");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 32), before.substr(0, 32));

@@ -11,6 +11,7 @@
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
 #include "screen/screen.h"
+#include "support/process_fixture.h"
 
 namespace przelicz {
 namespace {
@@ -18,28 +19,12 @@ namespace {
 constexpr uint8_t kBlackOnGrey = 0x70, kGrey = 0x07, kBrightWhite = 0x0F, kWhiteOnRed = 0x4F,
                   kCallerColour = 0x1E;
 
-std::string hex(uint8_t attr, int n = 1) {
-  char two[3];
-  std::snprintf(two, sizeof two, "%02X", attr);
-  std::string out;
-  for (int i = 0; i < n; ++i) out += two;
-  return out;
-}
+using testing::hex;
+using testing::times;
+using Row = testing::ScreenRow;
 
-std::string times(const char* s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-struct Row {
-  std::string text, attrs;
-};
-
-class OknoTest : public ::testing::Test {
+class OknoTest : public testing::ProcessFixture {
  protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
 
   void SetUp() override {
     consoleSetup(proc);
@@ -52,19 +37,11 @@ class OknoTest : public ::testing::Test {
   }
   void TearDown() override { consoleRelease(proc); }
 
-  Row row(int r, int left = 30, int right = 72) {
-    return {mem.console.text(r, left, right), mem.console.attributes(r, left, right)};
+  Row row(int r, int left = 30, int right = 72) const {
+    return ProcessFixture::row(r, left, right);
   }
   // Runs `fn` at the first sleep of the fake clock, that is, inside the key wait.
-  void atFirstSleep(std::function<void()> fn) {
-    auto done = std::make_shared<bool>(false);
-    mem.clock.onSleep = [=](uint64_t) {
-      if (!*done) {
-        *done = true;
-        fn();
-      }
-    };
-  }
+  void atFirstSleep(std::function<void()> fn) { atSleep(1, std::move(fn)); }
   bool okno(std::vector<Value> args) { return OKNO(proc, args).asLogical(); }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/memory/memory_platform.h"
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/lock_commands.h"
 #include "table/work_area.h"
@@ -34,12 +35,11 @@ class LockRetriesTest : public ::testing::Test {
     d[11] = 'C';
     d[16] = 4;
     mem.files.writeFile("t.dbf", t + d + "\x0d" + std::string(1, '\0') + " aaaa bbbb\x1a");
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-                 if (e.genCode == 40) proc.netErr = true;
-                 return Value::logical(false);
-               }));
+    handler.script = [this](const ErrorRecord& e) {
+      if (e.genCode == 40) proc.netErr = true;
+      return Answer::Default;
+    };
+    handler.install(proc);
     mem.clock.onSleep = [this](uint64_t) {
       int attempts = lockRequests();
       if (waitsAfter.empty() || waitsAfter.back() != attempts) waitsAfter.push_back(attempts);
@@ -82,9 +82,9 @@ class LockRetriesTest : public ::testing::Test {
   }
   uint64_t elapsedMs() { return mem.clock.tickMs() - startMs; }
 
+  RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   Process proc{mem.platform};
-  std::vector<std::string> errors;
   Routine routine = Routine::FilLock;
   int requestsBefore = 0;
   uint64_t startMs = 0;
@@ -121,7 +121,7 @@ TEST_F(LockRetriesTest, RefusedAttemptsAndWaitsFollowEachRoutinesOrder) {
     EXPECT_EQ(elapsedMs(), 500 * c.waitsAfter.size()) << "half a second per wait";
   }
   // Every refused append was "Append lock failed" turned into the flag; nothing else.
-  EXPECT_EQ(errors, std::vector<std::string>(6, "40/1024"));
+  EXPECT_EQ(handler.codes(), std::vector<std::string>(6, "40/1024"));
   EXPECT_TRUE(NETERR(proc));
   EXPECT_EQ(tables(proc).at(1)->recordCount(), 2u);
 }
@@ -141,7 +141,7 @@ TEST_F(LockRetriesTest, AFreeLockIsTakenAtTheFirstAttemptWithoutWaitingForAnyAll
   EXPECT_TRUE(ours->fileLocked());
   // An allowance that is not a number is never looked at when the first attempt succeeds.
   EXPECT_TRUE(call(Routine::RecLock, Value::text("x")));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 }
 
 TEST_F(LockRetriesTest, WithoutALimitTheRoutinesWaitUntilTheLockIsFree) {
@@ -162,7 +162,7 @@ TEST_F(LockRetriesTest, AnAllowanceThatIsNotANumberIsAnArgumentErrorAfterARefusa
   openBoth();
   otherTakesFileLock();
   EXPECT_FALSE(call(Routine::RecLock, Value::text("5")));
-  EXPECT_EQ(errors, std::vector<std::string>{"1/1071"});
+  EXPECT_EQ(handler.codes(), std::vector<std::string>{"1/1071"});
   EXPECT_EQ(lockRequests(), 1);
 }
 
