@@ -3,6 +3,8 @@
 // handles, the name rules, the existence test, create, erase and rename, and the error codes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +95,7 @@ TEST_P(FileSystemContract, ShareModesConflictBetweenHandles) {
                {FileShare::Exclusive, FileShare::Shared, false},
                {FileShare::Exclusive, FileShare::Exclusive, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     OpenResult a = fs().open(name("t.dbf"), FileAccess::ReadWrite, c.first);
     ASSERT_TRUE(a.file);
     OpenResult b = fs().open(name("t.dbf"), FileAccess::ReadOnly, c.second);

@@ -2,6 +2,8 @@
 // table keeps us out exactly as another handle of our own does.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <fstream>
 
 #include "platform/native.h"
@@ -30,6 +32,7 @@ TEST_F(SecondProcessTest, ShareModesKeepOtherProcessesOut) {
                {FileShare::Exclusive, FileShare::Shared, kOsSharingViolation},
                {FileShare::Exclusive, FileShare::Exclusive, kOsSharingViolation}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     TableHolder other(path, c.theirs);
     ASSERT_TRUE(other.holding);
     // Our name differs in case: the lookup finds their file all the same.

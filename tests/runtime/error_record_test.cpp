@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/memory/memory_platform.h"
 #include "runtime/core/process.h"
 #include "value/arithmetic.h"
@@ -129,6 +131,7 @@ TEST_F(ErrorRecordTest, UnacceptedAnswersAreInternalFailure9001) {
                {kCanRetry | kCanDefault, Value()},
                {kCanRetry | kCanDefault, Value::integer(1)}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     MemoryPlatform m;
     Process p(m.platform);
     Value answer = c.answer;

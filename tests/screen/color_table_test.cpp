@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/memory/memory_platform.h"
 #include "runtime/core/process.h"
 #include "screen/colors.h"
@@ -71,6 +73,7 @@ TEST(ColorTable, PairCountsDecideTheUnselectedEntryAndTheSize) {
       {"W,W,W,W,W,G/R", "W/N,W/N,W/N,W/N,W/N,G/R"},  // six pairs: six entries
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     ColorTable t;
     t.apply("B/G,R/W,G/B,BG/R,W/B");
     ASSERT_EQ(t.textForm(), "B/G,R/W,G/B,BG/R,W/B");

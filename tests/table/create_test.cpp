@@ -2,6 +2,8 @@
 // field list, the refusals that write nothing, and where the new table is opened.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "table/work_area.h"
@@ -147,6 +149,7 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
   };
   tables(proc).select(3);
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     errors.clear();
     // These allow no default: the test handler quits, as the dialog's "Quit" would.
     EXPECT_THROW(DBCREATE(proc, c.name, c.list), QuitSignal) << c.code;

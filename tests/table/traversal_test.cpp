@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/work_area.h"
@@ -149,6 +151,7 @@ TEST_F(TraversalTest, DbevalArgumentAndTableErrors) {
                  {counting, Value(), Value(), Value(), Value::logical(true), Value()},
                  {counting, Value(), Value(), Value(), Value(), Value::integer(1)}};
     for (const Case& c : cases) {
+      SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
       errors.clear();
       EXPECT_THROW(DBEVAL(proc, c.action, c.forC, c.whileC, c.next, c.record, c.rest), QuitSignal);
       ASSERT_EQ(codes(), std::vector<std::string>{"1/2019"});

@@ -107,6 +107,7 @@ TEST_F(ArithmeticTest, ArgumentErrorsOfEveryOperation) {
   };
   substitute = Value::text("substitute");
   for (Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     raised.clear();
     Value result = c.run();
     ASSERT_EQ(raised.size(), 1u) << c.operation;

@@ -59,6 +59,7 @@ TEST_F(NumericTextTest, StrCases) {
       {Value::floating(1.5, 95, 1), none, none, std::string(89, ' ') + "1.5"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value s = STR(ctx, c.number, c.width, c.decimals);
     ASSERT_TRUE(s.isText());
     EXPECT_EQ(s.asText(), c.text) << c.number.asDouble();

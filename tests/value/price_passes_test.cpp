@@ -32,6 +32,7 @@ TEST_F(PricePassesTest, Pass1WorkedCases) {
       {"      1.15", "1.2649999999999999023", "      1.27"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value cenaPz = numericField(c.cenaPz, 2);
     Value product = multiply(ctx, Value::floating(1.1, 10, 1), cenaPz);
     EXPECT_EQ(product.decimals(), 3);
@@ -64,6 +65,7 @@ TEST_F(PricePassesTest, Pass2WorkedCases) {
       {"     13.59", "22%", "1.2199999999999999733", "", "     16.58"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value cenam = numericField(c.cenam, 2);
     Value factor = addConstant(
         ctx, divide(ctx, VAL(ctx, Value::text(c.podatek0)), Value::integer(100, 10)), 1);
@@ -113,6 +115,7 @@ TEST_F(PricePassesTest, RoundChainsInExtendedPrecisionAtLargeMagnitudes) {
       {958276509306.8201, "958276509306.820", "958276509306.821"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value rounded = ROUND(ctx, Value::floating(c.x, 4), Value::integer(3));
     std::string text(16, '?');
     numberToFieldText(rounded, text.data(), 16, 3);

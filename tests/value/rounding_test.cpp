@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -86,6 +88,7 @@ TEST_F(RoundingTest, IntCases) {
       {Value::floating(2.5, 120, 1), Kind::Integer, 2, 10},  // width outside 1..99
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value r = INT(ctx, c.x);
     expectNumber(r, c.kind, c.value, c.width, 0);
     if (r.asDouble() == 0) {
