@@ -6,6 +6,8 @@
 
 #include "value/argument_error.h"
 #include "value/arithmetic.h"
+#include "value/field_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "value/numeric_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 namespace {

@@ -6,7 +6,9 @@
 
 #include "runtime/core/numeric_context.h"
 #include "value/arithmetic.h"
+#include "value/field_text.h"
 #include "value/numeric_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 
