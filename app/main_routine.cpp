@@ -33,8 +33,7 @@ void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/) {
     return;
   }
   frame.at();
-  if (!NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
-               Value::integer(1))
+  if (!NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(1))
            .asLogical()) {
     const Value message[] = {Value::text("NIE ktos pracuje"), Value::integer(5)};
     frame.at();

@@ -18,7 +18,9 @@ struct FieldRef {
   int index;
 
   FieldRef(Process& proc, std::string_view n) : name(n), index(FIELDPOS(proc, n)) {}
-  Value get(Process& proc) const { return index > 0 ? FIELDGET(proc, index) : FIELDGET(proc, name); }
+  Value get(Process& proc) const {
+    return index > 0 ? FIELDGET(proc, index) : FIELDGET(proc, name);
+  }
   void put(Process& proc, const Value& v) const {
     if (index > 0) {
       FIELDPUT(proc, index, v);

@@ -25,8 +25,7 @@ Value withWidth(Value v, int64_t width) {
 
 Value decodeNumeric(const FieldDescription& f, const uint8_t* p) {
   if (f.decimals > 0 || f.length >= 10) {
-    const int64_t width =
-        f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
+    const int64_t width = f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
     const double v = parseFieldDecimal(reinterpret_cast<const char*>(p), f.length, f.decimals);
     return withWidth(Value::floating(v, 1, static_cast<uint16_t>(f.decimals)), width);
   }

@@ -29,8 +29,7 @@ uint32_t TableHeader::countFromSize(File* file, const TableDescription& table) c
   return count > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<uint32_t>(count);
 }
 
-void TableHeader::compose(const TableDescription& table, LocalDate today,
-                          uint8_t* header) const {
+void TableHeader::compose(const TableDescription& table, LocalDate today, uint8_t* header) const {
   std::fill(header, header + kHeaderSize, uint8_t{0});
   uint8_t version = table.version;
   if (table.memo && version != 0x30 && version != 0x31) version = kVersionWithMemo;
@@ -43,9 +42,8 @@ void TableHeader::compose(const TableDescription& table, LocalDate today,
   // A record longer than 65535 bytes (character fields of up to 65535 each allow it) has no
   // 16-bit form: the word stays as it was read rather than become its low 16 bits, which
   // would tell other programs a record length that matches nothing.
-  writeU16(header + 10, table.recordLength <= UINT16_MAX
-                            ? static_cast<uint16_t>(table.recordLength)
-                            : table.storedRecordLength);
+  writeU16(header + 10, table.recordLength <= UINT16_MAX ? static_cast<uint16_t>(table.recordLength)
+                                                         : table.storedRecordLength);
   header[28] = static_cast<uint8_t>((table.productionIndex ? 1 : 0) |
                                     (table.memo && version == kVersion30 ? 2 : 0));
   header[29] = table.codePage;

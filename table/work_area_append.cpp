@@ -42,8 +42,8 @@ bool WorkArea::appendBlankRecord(bool unlockOthers) {
     newRecord = header_.recordCount() + 1;
     // A header lock that could not be had at all (the system failed it) leaves the new
     // record unguarded: treated as a refused record lock, never as a blind write.
-    bool locked =
-        granted && (locks_.fileLocked() || locks_.holdsRecord(newRecord) || lockRecord(newRecord, unlockOthers));
+    bool locked = granted && (locks_.fileLocked() || locks_.holdsRecord(newRecord) ||
+                              lockRecord(newRecord, unlockOthers));
     if (!locked) {
       if (appendLock) appendLock->release();
       reportError({.genCode = kErrAppendLock, .subCode = kSubAppendLock, .flags = kCanDefault});

@@ -49,10 +49,8 @@ std::string WorkArea::readMemo(uint64_t block) {
   int error = kOsOk;
   std::string text = memo_.read(block, error);
   if (error != kOsOk) {
-    reportError({.genCode = kErrRead,
-                 .subCode = kSubReadError,
-                 .filename = memo_.name(),
-                 .osCode = error});
+    reportError(
+        {.genCode = kErrRead, .subCode = kSubReadError, .filename = memo_.name(), .osCode = error});
   }
   return text;
 }

@@ -1,5 +1,7 @@
 // The text-to-number rule: what VAL and the numeric field reader make of a text, and the
 // one-pass reader of plain numeric field text that gives the same value.
+#include "value/parse_number.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "value/extended.h"
-#include "value/parse_number.h"
 #include "value/value.h"
 
 namespace przelicz {

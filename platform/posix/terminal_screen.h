@@ -40,9 +40,9 @@ class TerminalScreen {
   void invalidate();
 
   // Appends to `out` the bytes that make the terminal show the grid and the cursor: changed
-  // cells inside the visible size (cursor moves, SGR colours, UTF-8 glyphs), then the cursor shape, visibility and
-  // position. Colours are reset at the end, so text that others write to the terminal comes
-  // out plain.
+  // cells inside the visible size (cursor moves, SGR colours, UTF-8 glyphs), then the cursor shape,
+  // visibility and position. Colours are reset at the end, so text that others write to the
+  // terminal comes out plain.
   void render(std::string& out);
 
   // The bytes that give the terminal back its own cursor and colours, with the cursor at

@@ -82,7 +82,7 @@ ErrorRecord makeError(const ErrorSpec& raised) {
   e.subCode = raised.subCode;
   e.subsystem = raised.subsystem.empty() ? "BASE" : std::string(raised.subsystem);
   e.description = raised.description.empty() ? std::string(genCodeDescription(raised.genCode))
-                                           : std::string(raised.description);
+                                             : std::string(raised.description);
   e.operation = raised.operation;
   e.osCode = raised.osCode;
   e.filename = raised.filename;

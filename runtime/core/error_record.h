@@ -86,8 +86,8 @@ struct ErrorSpec {
   int subCode = 0;
   std::string_view subsystem;  // "BASE" when empty
   std::string_view operation;
-  int flags = 0;               // ErrorFlags
-  Value args;                  // array or NIL
+  int flags = 0;  // ErrorFlags
+  Value args;     // array or NIL
   std::string_view filename;
   int osCode = 0;
   std::string_view description;  // the code's description when empty

@@ -3,13 +3,12 @@
 // handles, the name rules, the existence test, create, erase and rename, and the error codes.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/memory/memory_files.h"
 #include "platform/native.h"

@@ -2,9 +2,8 @@
 // table keeps us out exactly as another handle of our own does.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <fstream>
+#include <string>
 
 #include "platform/native.h"
 #include "support/table_holder.h"

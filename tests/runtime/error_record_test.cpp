@@ -17,13 +17,17 @@ class ErrorRecordTest : public ::testing::Test {
   Process proc{mem.platform};
 
   void installHandler(std::function<Value(ErrorRecord&)> fn) {
-    ERRORBLOCK(proc, Value::block([fn](std::span<const Value> args) {
-                 return fn(*args[0].asObject());
-               }));
+    ERRORBLOCK(proc,
+               Value::block([fn](std::span<const Value> args) { return fn(*args[0].asObject()); }));
   }
   ErrorRecord openError(int flags) {
-    return makeError(proc, {.genCode = kErrOpen, .subCode = 1001, .subsystem = "DBFNTX",
-                            .operation = "", .flags = flags, .filename = "as.dbf", .osCode = 2});
+    return makeError(proc, {.genCode = kErrOpen,
+                            .subCode = 1001,
+                            .subsystem = "DBFNTX",
+                            .operation = "",
+                            .flags = flags,
+                            .filename = "as.dbf",
+                            .osCode = 2});
   }
 };
 
@@ -43,11 +47,19 @@ TEST_F(ErrorRecordTest, DescriptionsOfGeneralCodes) {
   struct Case {
     int code;
     const char* text;
-  } cases[] = {{0, "Unknown error"},    {1, "Argument error"},     {5, "Zero divisor"},
-               {9, ""},                 {17, "Illegal characters in alias"},
-               {21, "Open error"},      {34, "Data width error"},  {41, "Lock Failure"},
-               {42, ""},                {46, "array access"},      {50, "conditional"},
-               {51, ""},                {-1, ""}};
+  } cases[] = {{0, "Unknown error"},
+               {1, "Argument error"},
+               {5, "Zero divisor"},
+               {9, ""},
+               {17, "Illegal characters in alias"},
+               {21, "Open error"},
+               {34, "Data width error"},
+               {41, "Lock Failure"},
+               {42, ""},
+               {46, "array access"},
+               {50, "conditional"},
+               {51, ""},
+               {-1, ""}};
   for (const Case& c : cases) EXPECT_EQ(genCodeDescription(c.code), c.text) << c.code;
 }
 
@@ -55,8 +67,8 @@ TEST_F(ErrorRecordTest, MakeErrorFillsDefaultsAndTheRoutineRunning) {
   RoutineFrame frame(proc, "NET_USE");
   frame.at();
   int line = __LINE__ - 1;
-  ErrorRecord e = makeError(proc, {.genCode = kErrZeroDiv, .subCode = 1340, .operation = "/",
-                                   .flags = kCanSubstitute});
+  ErrorRecord e = makeError(
+      proc, {.genCode = kErrZeroDiv, .subCode = 1340, .operation = "/", .flags = kCanSubstitute});
   EXPECT_EQ(e.subsystem, "BASE");
   EXPECT_EQ(e.description, "Zero divisor");
   EXPECT_EQ(e.procName, "NET_USE");

@@ -1,12 +1,12 @@
 // The key translation cell by cell: every row of the special table and of the character
 // table under each modifier column, typed here from the key lists rather than taken from the
 // translation's own tables.
+#include "screen/key_translation.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "screen/key_translation.h"
 
 namespace przelicz {
 namespace {
@@ -98,8 +98,8 @@ TEST(KeyTranslation, EveryCellOfTheSpecialTable) {
 // The cells of the character table that are not 0, by column; everything else falls back to
 // the plain column, which is the character itself.
 struct CharacterCells {
-  std::map<char, int> alt;       // left and right Alt
-  std::map<char, int> leftAlt;   // left Alt only
+  std::map<char, int> alt;      // left and right Alt
+  std::map<char, int> leftAlt;  // left Alt only
   std::map<char, int> ctrl;
 };
 
@@ -115,15 +115,16 @@ CharacterCells characterCells() {
     cells.alt[letter] = cells.alt[lower] = code;
     cells.ctrl[letter] = cells.ctrl[lower] = letter - 'A' + 1;
   }
-  const std::map<char, int> digits = {{'0', 385}, {'1', 376}, {'2', 377}, {'3', 378},
-                                      {'4', 379}, {'5', 380}, {'6', 381}, {'7', 382},
-                                      {'8', 383}, {'9', 384}};
+  const std::map<char, int> digits = {{'0', 385}, {'1', 376}, {'2', 377}, {'3', 378}, {'4', 379},
+                                      {'5', 380}, {'6', 381}, {'7', 382}, {'8', 383}, {'9', 384}};
   cells.alt.insert(digits.begin(), digits.end());
-  cells.ctrl.insert({{'2', 259}, {'3', 27}, {'4', 28}, {'5', 29}, {'6', 30}, {'7', 31}, {'8', 127}});
-  cells.leftAlt = {{'\'', 296}, {',', 307}, {'-', 386}, {'.', 308}, {'/', 309}, {';', 295},
+  cells.ctrl.insert(
+      {{'2', 259}, {'3', 27}, {'4', 28}, {'5', 29}, {'6', 30}, {'7', 31}, {'8', 127}});
+  cells.leftAlt = {{'\'', 296}, {',', 307}, {'-', 386},  {'.', 308}, {'/', 309}, {';', 295},
                    {'=', 387},  {'[', 282}, {'\\', 299}, {']', 283}, {'^', 381}, {'`', 297},
                    {'{', 282},  {'|', 299}, {'}', 283},  {'~', 297}};
-  cells.ctrl.insert({{'\'', 7}, {'-', 398}, {'?', 309}, {'{', 27}, {'|', 28}, {'}', 29}, {'~', 297}});
+  cells.ctrl.insert(
+      {{'\'', 7}, {'-', 398}, {'?', 309}, {'{', 27}, {'|', 28}, {'}', 29}, {'~', 297}});
   return cells;
 }
 
@@ -174,8 +175,8 @@ TEST(KeyTranslation, OtherBytesAreThemselves) {
   }
   EXPECT_EQ(translate(kVkShift, 0, kShiftPressed), 0);  // no character: no code
   EXPECT_EQ(translate(kVkOem2, '?', kEnhancedKey), 47);
-  EXPECT_EQ(translate(kVkOem2, '/', 0), '/');           // the /? key itself is no special key
-  EXPECT_EQ(translate(kVkDelete, '.', 0), '.');         // keypad Del with Num Lock
+  EXPECT_EQ(translate(kVkOem2, '/', 0), '/');    // the /? key itself is no special key
+  EXPECT_EQ(translate(kVkDelete, '.', 0), '.');  // keypad Del with Num Lock
 }
 
 }  // namespace

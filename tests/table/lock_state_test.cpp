@@ -72,8 +72,8 @@ TEST_F(LockStateTest, LocksSitAtTheBytesTheOtherProgramsUse) {
   std::vector<std::pair<uint64_t, uint64_t>> held;
   for (const MemoryLockRange& r : fs.locks("t.dbf")) held.emplace_back(r.offset, r.length);
   std::sort(held.begin(), held.end());
-  const std::vector<std::pair<uint64_t, uint64_t>> expected = {
-      {kHeaderLockOffset, 1}, {kFileLockOffset, kFileLockLength}};
+  const std::vector<std::pair<uint64_t, uint64_t>> expected = {{kHeaderLockOffset, 1},
+                                                               {kFileLockOffset, kFileLockLength}};
   EXPECT_EQ(held, expected);
   EXPECT_TRUE(locksA.headerLocked());
   EXPECT_TRUE(locksB.fileLocked());

@@ -17,10 +17,10 @@ class MemoFileTest : public ::testing::Test {
  protected:
   void attach(const std::string& bytes, bool shared = false) {
     fs.writeFile("t.dbt", bytes);
-    memo.attach(fs.open("t.dbt", FileAccess::ReadWrite,
-                        shared ? FileShare::Shared : FileShare::Exclusive)
-                    .file,
-                shared);
+    memo.attach(
+        fs.open("t.dbt", FileAccess::ReadWrite, shared ? FileShare::Shared : FileShare::Exclusive)
+            .file,
+        shared);
     memo.setName("t.dbt");
   }
   std::string read(uint64_t block) {

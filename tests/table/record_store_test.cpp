@@ -90,8 +90,8 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
     const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
     for (uint64_t p = firstBoundary; p < end; p += 4096) {
       if (!changedBothSides(p)) continue;
-      EXPECT_TRUE(p == firstBoundary && start >= recordStart(p)) << start << ".." << end
-                                                                   << " cut at " << p;
+      EXPECT_TRUE(p == firstBoundary && start >= recordStart(p))
+          << start << ".." << end << " cut at " << p;
       ++tornAtFirstBoundary;
     }
   }

@@ -103,8 +103,16 @@ TEST_F(TableHeaderTest, ComposesVersionDateCountLengthsAndFlags) {
       {"memo on a plain version", 0x03, true, false, 8, {2026, 1, 2}, 0x83, 126, 0, 8},
       {"memo on version 0x30", 0x30, true, true, 8, {2000, 2, 29}, 0x30, 100, 3, 8},
       {"a year before 1900 wraps", 0x03, false, false, 8, {1899, 12, 31}, 0x03, 255, 0, 8},
-      {"a record over 65535 keeps the word read", 0x03, false, false, 70000, {2026, 6, 1},
-       0x03, 126, 0, 4464},
+      {"a record over 65535 keeps the word read",
+       0x03,
+       false,
+       false,
+       70000,
+       {2026, 6, 1},
+       0x03,
+       126,
+       0,
+       4464},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -128,7 +128,7 @@ t.close()
 
 TEST_F(TableInteropTest, TablesWrittenByShapelibReadFieldForField) {
   checkedShellOutput("cd " + dir + " && dbfcreate s.dbf -s NAME 10 -n PRICE 10 2 -n QTY 6 0" +
-      " && dbfadd s.dbf abc 12.35 7 && dbfadd s.dbf 'd e f' 7 -12");
+                     " && dbfadd s.dbf abc 12.35 7 && dbfadd s.dbf 'd e f' 7 -12");
   open("s");
   EXPECT_EQ(dump(), (std::vector<std::string>{" |NAME=abc       |PRICE=12.35/7/2|QTY=7/6/0",
                                               " |NAME=d e f     |PRICE=7/7/2|QTY=-12/6/0"}));
@@ -162,20 +162,20 @@ t.close()
   EXPECT_EQ(after.substr(0, 32), before.substr(0, 32));
   EXPECT_EQ(after.back(), before.back());
 
-  std::string byDbf =
-      checkedShellOutput("cd " + dir + " && /usr/bin/python3 -c \"" +
-          "import dbf\n"
-          "t = dbf.Table('AS.DBF'); t.open()\n"
-          "for r in t: print(r.nazwa.strip(), r.cenam, r.cena2m, dbf.is_deleted(r))\n"
-          "\"");
+  std::string byDbf = checkedShellOutput(
+      "cd " + dir + " && /usr/bin/python3 -c \"" +
+      "import dbf\n"
+      "t = dbf.Table('AS.DBF'); t.open()\n"
+      "for r in t: print(r.nazwa.strip(), r.cenam, r.cena2m, dbf.is_deleted(r))\n"
+      "\"");
   EXPECT_EQ(
       byDbf,
       "first changed 13.59 16.58 False\ngone 5.55 5.55 True\nthird changed 32.07 32.07 False\n");
-  std::string byDbfread =
-      checkedShellOutput("cd " + dir + " && /usr/bin/python3 -c \"" +
-          "import dbfread\n"
-          "for r in dbfread.DBF('AS.DBF'): print(r['NAZWA'], r['CENAM'], r['CENA2M'])\n"
-          "\"");
+  std::string byDbfread = checkedShellOutput(
+      "cd " + dir + " && /usr/bin/python3 -c \"" +
+      "import dbfread\n"
+      "for r in dbfread.DBF('AS.DBF'): print(r['NAZWA'], r['CENAM'], r['CENA2M'])\n"
+      "\"");
   EXPECT_EQ(byDbfread, "first changed 13.59 16.58\nthird changed 32.07 32.07\n");
   std::string byDbfdump = checkedShellOutput("cd " + dir + " && dbfdump AS.DBF");
   EXPECT_NE(byDbfdump.find("first changed"), std::string::npos) << byDbfdump;

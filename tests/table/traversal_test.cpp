@@ -119,7 +119,8 @@ TEST_F(TraversalTest, ScopeArguments) {
     EXPECT_EQ(numbers(always(Value::integer(2)), none, none, none, none).size(), 4u);
     EXPECT_EQ(numbers(always(Value::text("x")), none, none, none, none).size(), 4u);
     EXPECT_EQ(numbers(always(Value::text("xy")), none, none, none, none).size(), 0u);
-    EXPECT_EQ(numbers(always(Value::text(std::string(1, '\0'))), none, none, none, none).size(), 0u);
+    EXPECT_EQ(numbers(always(Value::text(std::string(1, '\0'))), none, none, none, none).size(),
+              0u);
     EXPECT_EQ(numbers(always(Value()), none, none, none, none).size(), 0u);
     EXPECT_TRUE(errors.empty());
   });
@@ -243,9 +244,9 @@ TEST_F(TraversalTest, EveryByteAVisitChangesReachesTheFile) {
     std::string result = file("as.dbf");
     // The added records are 6 on, flagged " ", "E", "*", "D" in turn.
     EXPECT_EQ(recordText(result, 9).substr(0, 4), "*x9 ");  // "D": still deleted, mark gone
-    EXPECT_EQ(recordText(result, 7)[0], ' ');              // "E" stored unchanged
-    EXPECT_EQ(recordText(result, 13)[0], '*');             // "D" stored unchanged
-    EXPECT_EQ(recordText(result, 11)[0], 'E');             // not stored
+    EXPECT_EQ(recordText(result, 7)[0], ' ');               // "E" stored unchanged
+    EXPECT_EQ(recordText(result, 13)[0], '*');              // "D" stored unchanged
+    EXPECT_EQ(recordText(result, 11)[0], 'E');              // not stored
     EXPECT_TRUE(errors.empty());
   });
 }

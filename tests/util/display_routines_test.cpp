@@ -25,7 +25,6 @@ using Row = testing::ScreenRow;
 
 class OknoTest : public testing::ProcessFixture {
  protected:
-
   void SetUp() override {
     consoleSetup(proc);
     // Something of the caller's in the saved region, in the caller's colours.

@@ -22,9 +22,11 @@ TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
     const uint32_t length = static_cast<uint32_t>(1 + random() % 20);
     const uint32_t decimals = static_cast<uint32_t>(random() % 5);
     std::string text(length, ' ');
-    const int point = decimals > 0 ? static_cast<int>(length - decimals - 1) : static_cast<int>(length);
+    const int point =
+        decimals > 0 ? static_cast<int>(length - decimals - 1) : static_cast<int>(length);
     const int digits = point < 1 ? 0 : static_cast<int>(random() % (point + 1));
-    for (int at = point - digits; at < point; ++at) text[at] = static_cast<char>('0' + random() % 10);
+    for (int at = point - digits; at < point; ++at)
+      text[at] = static_cast<char>('0' + random() % 10);
     if (digits < point && random() % 3 == 0) text[point - digits - 1] = '-';
     if (decimals > 0 && point >= 0) {
       text[point] = '.';

@@ -10,7 +10,6 @@
 
 #include "value/extended.h"
 #include "value/field_text.h"
-
 #include "value_source.h"
 
 namespace przelicz {

@@ -1,11 +1,11 @@
+#include "value/parse_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
-
-#include "value/parse_number.h"
 
 namespace przelicz {
 namespace {

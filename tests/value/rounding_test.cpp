@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "tests/value/value_test_fixture.h"
 #include "value/arithmetic.h"
