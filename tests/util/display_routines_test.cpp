@@ -219,17 +219,17 @@ TEST(DisplayHelpers, MiesiacNamesByPrefixOfTheMonthText) {
 }
 
 TEST(DisplayHelpers, ArgumentsOfTheWrongKindRaiseArgumentErrors) {
+  testing::RecordingHandler handler;
+  handler.substitute = Value::text("");
+  handler.script = [](const ErrorRecord&) { return testing::Answer::Substitute; };
   MemoryPlatform mem;
   Process proc{mem.platform};
-  std::vector<std::pair<int, std::string>> seen;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> a) {
-               const ErrorRecord& e = *a[0].asObject();
-               seen.emplace_back(e.subCode, e.operation);
-               return Value::text("");
-             }));
+  handler.install(proc);
   CENTRUJ(proc, Value::integer(5));
   MIESIAC(proc, Value::integer(1), Value::text("05"));
   MIESIAC(proc, Value::text("01"), Value());
+  std::vector<std::pair<int, std::string>> seen;
+  for (const ErrorRecord& e : handler.errors) seen.emplace_back(e.subCode, e.operation);
   EXPECT_EQ(seen,
             (std::vector<std::pair<int, std::string>>{{1111, "LEN"}, {1071, "="}, {1081, "+"}}));
 }
