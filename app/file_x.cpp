@@ -1,7 +1,7 @@
 #include "app/routines.h"
 #include "platform/files.h"
-#include "runtime/call_frames.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 
 namespace przelicz {
 

@@ -7,7 +7,7 @@
 
 #include "app/routines.h"
 #include "platform/native.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "runtime/startup.h"
 
 int main(int argc, char** argv) {

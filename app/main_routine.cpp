@@ -1,6 +1,6 @@
 #include "app/routines.h"
-#include "runtime/call_frames.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {
@@ -33,8 +33,7 @@ void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/) {
     return;
   }
   frame.at();
-  if (!NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
-               Value::integer(1))
+  if (!NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(1))
            .asLogical()) {
     const Value message[] = {Value::text("NIE ktos pracuje"), Value::integer(5)};
     frame.at();

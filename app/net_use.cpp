@@ -1,7 +1,7 @@
 #include "app/routines.h"
-#include "runtime/call_frames.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "table/commands.h"
 #include "value/arithmetic.h"
@@ -45,7 +45,9 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
   if (!WAIT.isNumeric()) {
     // WAIT = 0 on a non-number: the comparison itself is the argument error.
     frame.at();
-    ErrorRecord e = makeError(proc, {.genCode = kErrArg, .subCode = 1071, .operation = "=",
+    ErrorRecord e = makeError(proc, {.genCode = kErrArg,
+                                     .subCode = 1071,
+                                     .operation = "=",
                                      .args = Value::array({WAIT, Value::integer(0)})});
     WAIT = raiseErrorSubstitute(proc, e);
     if (!WAIT.isNumeric()) WAIT = Value::integer(0);

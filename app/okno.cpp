@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "app/routines.h"
-#include "runtime/call_frames.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 
@@ -20,8 +20,9 @@ Value num(int n) { return Value::integer(n); }
 // LEN(text) of the message; a missing or non-text message is an argument error.
 int64_t messageLength(Process& proc, const Value& text) {
   if (text.isText()) return static_cast<int64_t>(text.asText().size());
-  ErrorRecord e = makeError(proc, {.genCode = kErrArg, .subCode = 1111, .operation = "LEN",
-                                   .args = Value::array({text})});
+  ErrorRecord e = makeError(
+      proc,
+      {.genCode = kErrArg, .subCode = 1111, .operation = "LEN", .args = Value::array({text})});
   Value substitute = raiseErrorSubstitute(proc, e);
   return substitute.isNumeric() ? substitute.asInt64() : 0;
 }
@@ -37,7 +38,8 @@ Value _OKNO_(Process& proc, std::span<const Value> args) {
   const int row = ROW(proc), col = COL(proc);
   const bool numericMode = count == 2 && mode.isNumeric();
   Value saved;
-  if (count == 1 || numericMode) saved = Value::text(SAVESCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight)));
+  if (count == 1 || numericMode)
+    saved = Value::text(SAVESCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight)));
 
   const Value oldColor = Value::text(SETCOLOR(proc));
   SETCOLOR(proc, Value::text(""));
@@ -58,14 +60,14 @@ Value _OKNO_(Process& proc, std::span<const Value> args) {
   frame.at();
   const int64_t length = messageLength(proc, text);
   // INT((41 - LEN(text)) / 2) + 31: the odd column goes to the right.
-  const int64_t start = static_cast<int64_t>(std::trunc((kInteriorWidth - length) / 2.0)) +
-                        kInteriorLeft;
+  const int64_t start =
+      static_cast<int64_t>(std::trunc((kInteriorWidth - length) / 2.0)) + kInteriorLeft;
   DEVPOS(proc, num(kMessageRow), Value::longInteger(start));
   DEVOUT(proc, text);
 
   // Without a screen nobody could read a message that waits to be read; a log can.
   // The lasting form, a notice its caller takes away again, is not a message of that kind.
-  if ((count == 1 || numericMode) && !proc.screen().hasOutput && text.isText()) {
+  if ((count == 1 || numericMode) && !screenState(proc).hasOutput && text.isText()) {
     proc.writeErrorOutput(std::string(text.asText()) + "\n");
   }
 
@@ -77,7 +79,8 @@ Value _OKNO_(Process& proc, std::span<const Value> args) {
   }
 
   SETCOLOR(proc, oldColor);
-  if (!saved.isNil()) RESTSCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight), saved);
+  if (!saved.isNil())
+    RESTSCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight), saved);
   DEVPOS(proc, num(row), num(col));
   return Value::logical(true);
 }

@@ -1,6 +1,6 @@
 #include "app/routines.h"
-#include "runtime/call_frames.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal.h"
@@ -18,7 +18,9 @@ struct FieldRef {
   int index;
 
   FieldRef(Process& proc, std::string_view n) : name(n), index(FIELDPOS(proc, n)) {}
-  Value get(Process& proc) const { return index > 0 ? FIELDGET(proc, index) : FIELDGET(proc, name); }
+  Value get(Process& proc) const {
+    return index > 0 ? FIELDGET(proc, index) : FIELDGET(proc, name);
+  }
   void put(Process& proc, const Value& v) const {
     if (index > 0) {
       FIELDPUT(proc, index, v);

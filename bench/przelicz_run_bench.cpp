@@ -96,10 +96,10 @@ void measure(uint32_t records, int runs) {
   }
   fs::remove_all(dir);
   double o = median(ours), f = median(floor), p = median(peer);
-  std::printf("%9u records (%5.1f MB): przelicz %7.3f s  floor %7.3f s  shapelib %7.3f s  "
-              "przelicz/floor %5.2f  shapelib/przelicz %5.1f  peak RSS %ld KB  %.0f ns/record\n",
-              records, (194.0 + 63.0 * records) / 1e6, o, f, p, o / f, p / o, rss,
-              o * 1e9 / records);
+  std::printf(
+      "%9u records (%5.1f MB): przelicz %7.3f s  floor %7.3f s  shapelib %7.3f s  "
+      "przelicz/floor %5.2f  shapelib/przelicz %5.1f  peak RSS %ld KB  %.0f ns/record\n",
+      records, (194.0 + 63.0 * records) / 1e6, o, f, p, o / f, p / o, rss, o * 1e9 / records);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static double cents(double x) { return x < 0 ? -floor(-x * 100 + 0.5) / 100 : floor(x * 100 + 0.5) / 100; }
+static double cents(double x) {
+  return x < 0 ? -floor(-x * 100 + 0.5) / 100 : floor(x * 100 + 0.5) / 100;
+}
 
 int main(int argc, char** argv) {
   DBFHandle dbf = DBFOpen(argc > 1 ? argv[1] : "AS.DBF", "rb+");

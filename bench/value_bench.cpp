@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 namespace {
@@ -156,7 +157,7 @@ void BM_FieldTextLiteral(benchmark::State& state) {
   char out[kLength];
   size_t i = 0;
   for (auto _ : state) {
-    numberToFieldTextLiteral(Value::floating(r.values[i], 7, 2), out, kLength, 2);
+    numberToFieldTextStepwise(Value::floating(r.values[i], 7, 2), out, kLength, 2);
     benchmark::DoNotOptimize(out);
     i = (i + 1) % kRecords;
   }

@@ -25,11 +25,4 @@ cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc"
   -DPRZELICZ_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="-I$src/fuzz/compat" >/dev/null
 cmake --build "$build" --target table_open_fuzzer -j2
 
-corpus=$build/corpus
-mkdir -p "$corpus"
-python3 "$src/fuzz/seed_corpus.py" "$corpus"
-cd "$build"
-# libFuzzer ends with 77 on a finding by default, the code that tells the test to count
-# as skipped: a finding must fail it.
-"$build/fuzz/table_open_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -error_exitcode=1 -print_final_stats=1 "$@" "$corpus"
+bash "$src/fuzz/fuzz_corpus.sh" "$build/fuzz/table_open_fuzzer" "$src" "$build" "$seconds" "$@"

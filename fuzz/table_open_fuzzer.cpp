@@ -24,8 +24,8 @@
 #include <utility>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "table/field_codec.h"

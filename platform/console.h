@@ -46,6 +46,43 @@ enum ConsoleModifier : uint32_t {
   kEnhancedKey = 0x0100,
 };
 
+// Virtual key codes of the keys the system tells apart, with the numbers the PC console
+// gives them. Letters and digits have the code of their upper-case character ('A', '7').
+enum VirtualKey : uint16_t {
+  kVkBack = 8,
+  kVkTab = 9,
+  kVkClear = 12,  // keypad 5 without Num Lock
+  kVkReturn = 13,
+  kVkShift = 16,
+  kVkControl = 17,
+  kVkMenu = 18,  // either Alt key
+  kVkEscape = 27,
+  kVkSpace = 32,
+  kVkPrior = 33,  // PgUp
+  kVkNext = 34,   // PgDn
+  kVkEnd = 35,
+  kVkHome = 36,
+  kVkLeft = 37,
+  kVkUp = 38,
+  kVkRight = 39,
+  kVkDown = 40,
+  kVkInsert = 45,
+  kVkDelete = 46,
+  kVkNumpad0 = 96,  // keypad digits 0 to 9 are 96 to 105
+  kVkMultiply = 106,
+  kVkAdd = 107,
+  kVkSeparator = 108,
+  kVkSubtract = 109,
+  kVkDecimal = 110,
+  kVkDivide = 111,
+  kVkF1 = 112,  // F1 to F12 are 112 to 123
+  kVkF11 = 122,
+  kVkF12 = 123,
+  kVkOemMinus = 189,  // the "-_" key
+  kVkOem2 = 191,      // the "/?" key; flagged enhanced it is the keypad slash
+  kVkOem5 = 220,      // the "\|" key
+};
+
 struct KeyEventRecord {
   bool keyDown = true;
   uint16_t repeatCount = 1;

@@ -1,7 +1,7 @@
 #include <cmath>
 
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/process.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
@@ -19,7 +19,7 @@ Value num(int64_t n) { return Value::longInteger(n); }
 
 // Whether anybody can see the dialog and answer it.
 bool consoleAttended(Process& proc) {
-  return proc.screen().hasOutput && proc.screen().hasInput && MAXCOL(proc) > 0;
+  return screenState(proc).hasOutput && screenState(proc).hasInput && MAXCOL(proc) > 0;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
             mc < buttonCols[i] + static_cast<int>(buttons[i].size()) + 2)
           result = static_cast<int>(i) + 1;
       }
-    } else if (key == 0 && !proc.screen().hasInput) {
+    } else if (key == 0 && !screenState(proc).hasInput) {
       result = 0;  // the input went away: nobody can answer any more
     } else if (key > 0 && key < 256) {
       const char hot = static_cast<char>(key >= 'a' && key <= 'z' ? key - 32 : key);

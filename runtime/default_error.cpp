@@ -1,9 +1,9 @@
 #include "runtime/default_error.h"
 
 #include "platform/files.h"
+#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
-#include "runtime/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 #include "table/commands.h"
@@ -17,7 +17,7 @@ namespace {
 class Report {
  public:
   explicit Report(Process& proc) : proc_(proc) {
-    echo_ = !(proc.screen().hasOutput && proc.screen().hasInput && MAXCOL(proc) > 0);
+    echo_ = !(screenState(proc).hasOutput && screenState(proc).hasInput && MAXCOL(proc) > 0);
   }
   void line(std::initializer_list<std::string> parts) {
     std::vector<Value> values;
@@ -45,7 +45,7 @@ ScreenDump dumpScreen(Process& proc) {
   dump.cursorStyle = SETCURSOR(proc);
   dump.maxCol = MAXCOL(proc);
   dump.maxRow = MAXROW(proc);
-  const ScreenBuffer& buffer = proc.screen().buffer;
+  const ScreenBuffer& buffer = screenState(proc).buffer;
   if (dump.maxCol > 0 && buffer.hasCells()) {
     for (int r = 0; r <= dump.maxRow && r < buffer.rows(); ++r) {
       std::string row;

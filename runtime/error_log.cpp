@@ -4,8 +4,8 @@
 
 #include "platform/system.h"
 #include "runtime/build_info.h"
+#include "runtime/core/process.h"
 #include "runtime/error_message.h"
-#include "runtime/process.h"
 
 namespace przelicz {
 

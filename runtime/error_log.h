@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 namespace przelicz {
 

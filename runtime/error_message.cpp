@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/core/process.h"
 #include "table/day_number.h"
 #include "value/numeric_text.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 namespace przelicz {
 

@@ -7,9 +7,9 @@
 
 #include "platform/system.h"
 #include "runtime/build_info.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
 #include "runtime/startup_switches.h"
 #include "screen/console_setup.h"
 #include "table/commands.h"

@@ -32,7 +32,8 @@ ColorTable::ColorTable() : entries_(std::begin(kDefaults), std::end(kDefaults)) 
 
 void ColorTable::apply(std::string_view colorText) {
   // The text ends at its first NUL byte, as the colour text of the settings does.
-  if (size_t nul = colorText.find('\0'); nul != std::string_view::npos) colorText = colorText.substr(0, nul);
+  if (size_t nul = colorText.find('\0'); nul != std::string_view::npos)
+    colorText = colorText.substr(0, nul);
   if (colorText.empty()) {
     for (int i = 0; i < 5; ++i) entries_[i] = kDefaults[i];
   }

@@ -1,12 +1,12 @@
 #include "screen/colors.h"
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
 
 std::string SETCOLOR(Process& proc, const Value& colorText) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   std::string before = s.colors.textForm();
   s.colorText = before.substr(0, 63);
   if (colorText.isText()) s.colors.apply(colorText.asText());
@@ -16,26 +16,26 @@ std::string SETCOLOR(Process& proc, const Value& colorText) {
 bool ISCOLOR(Process&) { return true; }
 
 int MAXROW(Process& proc) {
-  int rows = proc.screen().buffer.rows();
+  int rows = screenState(proc).buffer.rows();
   return rows > 0 ? rows - 1 : 0;
 }
 
 int MAXCOL(Process& proc) {
-  int cols = proc.screen().buffer.cols();
+  int cols = screenState(proc).buffer.cols();
   return cols > 0 ? cols - 1 : 0;
 }
 
-uint8_t drawingAttribute(Process& proc) { return proc.screen().colors.drawingAttribute(); }
+uint8_t drawingAttribute(Process& proc) { return screenState(proc).colors.drawingAttribute(); }
 
 ColorOverride::ColorOverride(Process& proc, const Value& colorText) : proc_(proc) {
   if (!colorText.isText()) return;
-  saved_ = proc.screen().colors.textForm();
-  proc.screen().colors.apply(colorText.asText());
+  saved_ = screenState(proc).colors.textForm();
+  screenState(proc).colors.apply(colorText.asText());
   active_ = true;
 }
 
 ColorOverride::~ColorOverride() {
-  if (active_) proc_.screen().colors.apply(saved_);
+  if (active_) screenState(proc_).colors.apply(saved_);
 }
 
 }  // namespace przelicz

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/colors.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
 
 void consoleSetup(Process& proc) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   if (s.setUp) return;
 
@@ -67,7 +67,7 @@ void consoleSetup(Process& proc) {
 }
 
 void consoleRelease(Process& proc) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   if (!s.setUp) return;
   s.setUp = false;

@@ -1,14 +1,14 @@
 #include "screen/display_batch.h"
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
 
-void DISPBEGIN(Process& proc) { proc.screen().buffer.beginBatch(); }
+void DISPBEGIN(Process& proc) { screenState(proc).buffer.beginBatch(); }
 
-void DISPEND(Process& proc) { proc.screen().buffer.endBatch(proc.platform.console); }
+void DISPEND(Process& proc) { screenState(proc).buffer.endBatch(proc.platform.console); }
 
-int DISPCOUNT(Process& proc) { return static_cast<int>(proc.screen().buffer.batchDepth()); }
+int DISPCOUNT(Process& proc) { return static_cast<int>(screenState(proc).buffer.batchDepth()); }
 
 }  // namespace przelicz

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
 #include "screen/position.h"
@@ -41,7 +41,7 @@ void DISPBOX(Process& proc, const Value& topArg, const Value& leftArg, const Val
   const std::string text = frameText(frame);
   auto part = [&](FramePart p) { return static_cast<uint8_t>(text[p]); };
 
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   const uint8_t attr = drawingAttribute(proc);
   const int M = MAXROW(proc), N = MAXCOL(proc);

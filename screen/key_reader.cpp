@@ -1,6 +1,6 @@
 #include "screen/key_reader.h"
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/key_codes.h"
 #include "screen/key_translation.h"
 #include "screen/screen_state.h"
@@ -70,7 +70,7 @@ int mouseCode(KeyReaderState& r, const MouseEventRecord& m, int mask) {
 
 int readConsoleKey(Process& proc, int mask) {
   Console& console = proc.platform.console;
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   KeyReaderState& r = s.reader;
   if (console.takeBreak()) return kKeyBreak;
   if (!s.hasInput) return 0;

@@ -10,31 +10,6 @@ namespace {
 enum Column { kPlain, kLeftAlt, kCtrl, kShift, kRightAlt, kColumns };
 using Row = std::array<int, kColumns>;
 
-// Virtual key codes of the special keys.
-enum VirtualKey : int {
-  kVkBack = 8,
-  kVkTab = 9,
-  kVkReturn = 13,
-  kVkEscape = 27,
-  kVkPrior = 33,
-  kVkNext = 34,
-  kVkEnd = 35,
-  kVkHome = 36,
-  kVkLeft = 37,
-  kVkUp = 38,
-  kVkRight = 39,
-  kVkDown = 40,
-  kVkInsert = 45,
-  kVkDelete = 46,
-  kVkMultiply = 106,
-  kVkAdd = 107,
-  kVkSubtract = 109,
-  kVkDivide = 111,
-  kVkF1 = 112,
-  kVkF12 = 123,
-  kVkOem2 = 191,  // the "/?" key; flagged enhanced it is the keypad slash
-};
-
 // The row of a special key, or nullptr when the virtual key is not one.
 const Row* specialRow(const KeyEventRecord& key) {
   static const Row kF1 = {28, -30, -20, -10, -30};
@@ -68,7 +43,7 @@ const Row* specialRow(const KeyEventRecord& key) {
   const int vk = key.virtualKey;
   if (vk == kVkF1) return &kF1;
   if (vk > kVkF1 && vk < kVkF1 + 10) return &kF2toF10[vk - kVkF1 - 1];
-  if (vk == kVkF12 - 1) return &kF11;
+  if (vk == kVkF11) return &kF11;
   if (vk == kVkF12) return &kF12;
   switch (vk) {
     case kVkUp:

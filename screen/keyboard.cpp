@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "runtime/call_frames.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/screen_state.h"
@@ -20,7 +20,7 @@ constexpr uint32_t kCancelCheckInterval = 65536;
 
 // Writes the cancel report to the error output, sets the quit request and unwinds.
 [[noreturn]] void cancelRun(Process& proc) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   s.buffer.flush(proc.platform.console);
   std::string report = "\nCancelled at: " + std::string(PROCNAME(proc)) + " (" +
                        std::to_string(PROCLINE(proc)) + ")\n";
@@ -34,7 +34,7 @@ constexpr uint32_t kCancelCheckInterval = 65536;
 }
 
 void queueKey(Process& proc, int code) {
-  KeyQueue& keys = proc.screen().keys;
+  KeyQueue& keys = screenState(proc).keys;
   // A changed type-ahead size gives a new, empty queue.
   if (keys.slots() != std::max(proc.settings.typeAhead, 2)) keys.resize(proc.settings.typeAhead);
   keys.push(code);
@@ -52,13 +52,13 @@ void poll(Process& proc, int mask) {
 }
 
 bool consoleInputAlive(Process& proc) {
-  return proc.screen().hasInput && proc.platform.console.inputAlive();
+  return screenState(proc).hasInput && proc.platform.console.inputAlive();
 }
 
 }  // namespace
 
 int INKEY(Process& proc, std::span<const Value> args) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Clock& clock = proc.platform.clock;
   const int mask =
       args.size() >= 2 && args[1].isNumeric()
@@ -117,13 +117,13 @@ bool SETCANCEL(Process& proc, const Value& on) {
 
 void pollCancelKeys(Process& proc) {
   if (!proc.settings.cancel) return;
-  if (proc.screen().workSteps++ % kCancelCheckInterval != 0) return;
+  if (screenState(proc).workSteps++ % kCancelCheckInterval != 0) return;
   const int code = readConsoleKey(proc, proc.settings.eventMask);
   if (code == kKeyBreak || code == kKeyAltC) cancelRun(proc);
   if (code != 0 && code != kKeyAltD) queueKey(proc, code);
 }
 
-int mouseRow(Process& proc) { return proc.screen().reader.mouseRow; }
-int mouseCol(Process& proc) { return proc.screen().reader.mouseCol; }
+int mouseRow(Process& proc) { return screenState(proc).reader.mouseRow; }
+int mouseCol(Process& proc) { return screenState(proc).reader.mouseCol; }
 
 }  // namespace przelicz

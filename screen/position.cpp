@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
 #include "screen/screen_state.h"
@@ -12,7 +12,7 @@ namespace przelicz {
 namespace {
 
 bool screenHasSize(Process& proc) {
-  return proc.screen().buffer.rows() > 0 && proc.screen().buffer.cols() > 0;
+  return screenState(proc).buffer.rows() > 0 && screenState(proc).buffer.cols() > 0;
 }
 
 int16_t clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
@@ -25,7 +25,7 @@ bool positionOnScreen(Process& proc, int row, int col) {
 }
 
 void setOutputPosition(Process& proc, int row, int col) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   if (positionOnScreen(proc, row, col)) {
     s.buffer.setCursorPosition(console, row, col);
@@ -66,7 +66,7 @@ void DEVPOS(Process& proc, const Value& row, const Value& col) {
 }
 
 int ROW(Process& proc) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   if (!s.output.offScreen) {
     s.output.row = s.buffer.cursorRow();
     s.output.col = s.buffer.cursorCol();
@@ -75,7 +75,7 @@ int ROW(Process& proc) {
 }
 
 int COL(Process& proc) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   if (!s.output.offScreen) {
     s.output.row = s.buffer.cursorRow();
     s.output.col = s.buffer.cursorCol();
@@ -84,7 +84,7 @@ int COL(Process& proc) {
 }
 
 int SETCURSOR(Process& proc, const Value& style) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   int before = s.output.cursorStyle;
   if (style.isNumeric()) {
     int64_t v = style.asInt64();

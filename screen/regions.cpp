@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
 #include "screen/screen_state.h"
@@ -31,7 +31,7 @@ CellRect savedRegion(Process& proc, const Value& top, const Value& left, const V
 }  // namespace
 
 void scrollRegion(Process& proc, CellRect region, int rows, int cols) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   const uint8_t attr = drawingAttribute(proc);
   const int width = region.width();
@@ -70,7 +70,7 @@ void scrollRegion(Process& proc, CellRect region, int rows, int cols) {
 
 void SCROLL(Process& proc, const Value& top, const Value& left, const Value& bottom,
             const Value& right, const Value& rows, const Value& cols) {
-  if (!proc.screen().buffer.hasCells()) return;
+  if (!screenState(proc).buffer.hasCells()) return;
   const int maxRow = MAXROW(proc), maxCol = MAXCOL(proc);
   const int t = top.isNumeric() ? std::clamp(screenCoordinate(top), 0, maxRow) : 0;
   const int l = left.isNumeric() ? std::clamp(screenCoordinate(left), 0, maxCol) : 0;
@@ -98,7 +98,7 @@ std::string SAVESCREEN(Process& proc, const Value& top, const Value& left, const
   CellRect region = savedRegion(proc, top, left, bottom, right);
   // Cells the screen does not have (no console output) come back as zero bytes.
   std::string saved(static_cast<size_t>(region.height()) * region.width() * 2, '\0');
-  proc.screen().buffer.readRect(region, saved);
+  screenState(proc).buffer.readRect(region, saved);
   return saved;
 }
 
@@ -106,7 +106,7 @@ void RESTSCREEN(Process& proc, const Value& top, const Value& left, const Value&
                 const Value& right, const Value& saved) {
   if (!saved.isText()) return;
   CellRect region = savedRegion(proc, top, left, bottom, right);
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   s.buffer.beginBatch();
   s.buffer.writeRect(console, region, saved.asText());

@@ -67,7 +67,6 @@ class ScreenBuffer {
   void setCursorStyle(Console& console, int style);
   int16_t cursorRow() const { return cursorRow_; }
   int16_t cursorCol() const { return cursorCol_; }
-  int requestedStyle() const { return requestedStyle_; }
 
   // Sends what changed: the dirty rectangle and the cursor position at depth 0, the cursor
   // style at depth 0 or when it hides the cursor. Nothing without cell memory.

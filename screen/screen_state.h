@@ -1,6 +1,6 @@
 // The console state of the process: the screen copy, the colours, the output position, the
-// key queue and the state of the key reader. The Process owns one; it holds nothing of the
-// platform, which every operation reaches through the process.
+// key queue and the state of the key reader. Each process has one, made on first use; it
+// holds nothing of the platform, which every operation reaches through the process.
 #pragma once
 
 #include <array>
@@ -13,6 +13,8 @@
 #include "screen/screen_buffer.h"
 
 namespace przelicz {
+
+class Process;
 
 // Where the next text goes, as the drawing primitives see it. It may lie outside the screen
 // (one row below, one column right of the last, or further right after long text); the
@@ -59,5 +61,8 @@ struct ScreenState {
   std::string lineBreak = "\n";  // CR LF while the console is set up
   bool emergencyHookAdded = false;
 };
+
+// The process's console state, made on first use.
+ScreenState& screenState(Process& proc);
 
 }  // namespace przelicz

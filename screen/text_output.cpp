@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/colors.h"
 #include "screen/position.h"
 #include "screen/regions.h"
@@ -17,7 +17,7 @@ namespace {
 // Puts `text` at the output position, cut at the right edge, in one display batch; nothing
 // when the position lies off the screen.
 void putAtOutput(Process& proc, std::string_view text) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   const int row = ROW(proc), col = COL(proc);
   if (text.empty() || !positionOnScreen(proc, row, col)) return;
   Console& console = proc.platform.console;
@@ -29,7 +29,7 @@ void putAtOutput(Process& proc, std::string_view text) {
 }
 
 void teletype(Process& proc, std::string_view text) {
-  ScreenState& s = proc.screen();
+  ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
   const int maxRow = MAXROW(proc), maxCol = MAXCOL(proc);
   s.buffer.beginBatch();
@@ -159,7 +159,7 @@ void QQOUT(Process& proc, std::initializer_list<Value> values) {
 }
 
 void QOUT(Process& proc, std::span<const Value> values) {
-  writePiece(proc, proc.screen().lineBreak);
+  writePiece(proc, screenState(proc).lineBreak);
   QQOUT(proc, values);
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
@@ -21,7 +21,7 @@ std::string upperFirst(std::string_view text, size_t limit) {
 }
 
 void closeArea(Process& proc, int n) {
-  WorkAreaRegistry& registry = proc.tables();
+  WorkAreaRegistry& registry = tables(proc);
   WorkArea* area = registry.at(n);
   if (!area) return;
   // The number is emptied even when the error handling unwinds out of the close.
@@ -35,13 +35,13 @@ void closeArea(Process& proc, int n) {
 
 }  // namespace
 
-WorkArea* currentWorkArea(Process& proc) { return proc.tables().current(); }
+WorkArea* currentWorkArea(Process& proc) { return tables(proc).current(); }
 
 void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const Value& fileName,
                const Value& alias, const Value& shared, const Value& readOnly,
                const Value& codePage) {
   (void)codePage;  // every table is read in the program's own code page
-  WorkAreaRegistry& registry = proc.tables();
+  WorkAreaRegistry& registry = tables(proc);
   proc.netErr = false;
   bool inNewArea = newArea.isLogical() && newArea.asLogical();
   if (!inNewArea) closeArea(proc, registry.currentNumber());
@@ -92,7 +92,7 @@ void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const V
     ~Cleanup() {
       if (opened) return;
       proc.netErr = true;
-      proc.tables().remove(number);
+      tables(proc).remove(number);
     }
   } cleanup{proc, number, opened};
   opened = area.openTable(info);
@@ -105,24 +105,24 @@ void DBUSEAREA(Process& proc, bool newArea, std::string_view driver, std::string
             Value::logical(shared), Value::logical(readOnly));
 }
 
-void DBCLOSEAREA(Process& proc) { closeArea(proc, proc.tables().currentNumber()); }
+void DBCLOSEAREA(Process& proc) { closeArea(proc, tables(proc).currentNumber()); }
 
 bool NETERR(Process& proc, const Value& newValue) {
   if (newValue.isLogical()) proc.netErr = newValue.asLogical();
   return proc.netErr;
 }
 
-int SELECT(Process& proc) { return proc.tables().currentNumber(); }
+int SELECT(Process& proc) { return tables(proc).currentNumber(); }
 
 int SELECT(Process& proc, const Value& alias) {
   if (!alias.isText()) return 0;
-  return proc.tables().numberForAlias(alias.asText()).value_or(0);
+  return tables(proc).numberForAlias(alias.asText()).value_or(0);
 }
 
-bool USED(Process& proc) { return proc.tables().current() != nullptr; }
+bool USED(Process& proc) { return tables(proc).current() != nullptr; }
 
 void DBSELECTAREA(Process& proc, const Value& area) {
-  WorkAreaRegistry& registry = proc.tables();
+  WorkAreaRegistry& registry = tables(proc);
   int64_t n = 0;
   if (area.isText()) {
     std::optional<ErrorRecord> error;
@@ -149,7 +149,7 @@ void DBSELECTAREA(Process& proc, const Value& area) {
 }
 
 void closeAllTables(Process& proc) {
-  WorkAreaRegistry& registry = proc.tables();
+  WorkAreaRegistry& registry = tables(proc);
   // Every table is closed even when the error handling asks to quit while one of them is
   // being closed; that request is passed on once all are closed.
   bool wasQuitting = proc.quitRequested;

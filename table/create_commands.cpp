@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
@@ -51,7 +51,7 @@ std::optional<std::string> temporaryAlias(const WorkAreaRegistry& registry) {
 Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, const Value& driver,
                const Value& keepOpen, const Value& alias, const Value& codePage) {
   (void)codePage;  // tables are written in the program's own code page
-  WorkAreaRegistry& registry = proc.tables();
+  WorkAreaRegistry& registry = tables(proc);
   proc.netErr = false;
   const bool open = keepOpen.isLogical();
   const Value failed = open ? Value::logical(false) : Value();
@@ -108,9 +108,9 @@ Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, con
     bool registered = false;
     bool restore = true;
     ~Creation() {
-      proc.tables().remove(number);
-      if (registered) proc.tables().freeAlias(alias);
-      if (restore) proc.tables().select(remembered);
+      tables(proc).remove(number);
+      if (registered) tables(proc).freeAlias(alias);
+      if (restore) tables(proc).select(remembered);
     }
   } creation{proc, number, remembered, *temporary};
   WorkArea& area = registry.place(proc, number, *chosen);

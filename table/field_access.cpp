@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
@@ -10,14 +10,14 @@
 namespace przelicz {
 
 int FIELDPOS(Process& proc, std::string_view name) {
-  WorkArea* area = proc.tables().current();
+  WorkArea* area = tables(proc).current();
   return area ? area->table().fieldIndex(name) : 0;
 }
 
 Value FIELDGET(Process& proc, std::string_view name) {
   std::optional<ErrorRecord> error;
   for (;;) {
-    if (int i = FIELDPOS(proc, name)) return proc.tables().current()->readField(i);
+    if (int i = FIELDPOS(proc, name)) return tables(proc).current()->readField(i);
     // The program keeps no run-time variables of its own; a name that is not a field does
     // not exist.
     if (!error) error = missingVariableError(proc, name);
@@ -29,19 +29,19 @@ void FIELDPUT(Process& proc, std::string_view name, const Value& value) {
   std::optional<ErrorRecord> error;
   for (;;) {
     int i = FIELDPOS(proc, name);
-    if (i && proc.tables().current()->writeField(i, value)) return;
+    if (i && tables(proc).current()->writeField(i, value)) return;
     if (!error) error = missingVariableError(proc, name);
     if (raiseError(proc, *error) != ErrorAnswer::Retry) return;
   }
 }
 
 Value FIELDGET(Process& proc, int field) {
-  WorkArea* area = proc.tables().current();
+  WorkArea* area = tables(proc).current();
   return area ? area->readField(field) : Value();
 }
 
 void FIELDPUT(Process& proc, int field, const Value& value) {
-  if (WorkArea* area = proc.tables().current()) area->writeField(field, value);
+  if (WorkArea* area = tables(proc).current()) area->writeField(field, value);
 }
 
 }  // namespace przelicz

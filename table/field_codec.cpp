@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "table/day_number.h"
-#include "value/extended.h"
-#include "value/numeric_text.h"
+#include "value/field_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 
@@ -23,54 +23,10 @@ Value withWidth(Value v, int64_t width) {
   return v;
 }
 
-// Nearly every numeric field with decimals holds what programs write into one: blanks, an
-// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
-// decimals and at most 19 bytes (so at most 18 digits) that shape is read here in one pass,
-// with the value the general rule gives it: the digits as a 64-bit integer, negated for the
-// minus, converted to double (exact below 2^53, and rounded the same way above) and divided
-// once by 10^decimals. Any other content returns false and goes to the general rule.
-bool readPlainDecimal(const uint8_t* p, uint32_t length, uint32_t decimals, double& value) {
-  if (decimals < 1 || decimals > 3 || length > 19 || length < decimals + 1) return false;
-  const uint32_t point = length - decimals - 1;
-  // The leading blanks of the first eight bytes at once: the lowest byte that is not one.
-  uint32_t i = 0;
-  if (length >= 8) {
-    uint64_t first8;
-    std::memcpy(&first8, p, 8);
-    const uint64_t other = first8 ^ 0x2020202020202020ULL;
-    i = other ? static_cast<uint32_t>(__builtin_ctzll(other)) / 8 : 8;
-    if (i > point) i = point;
-  }
-  while (i < point && p[i] == ' ') ++i;
-  const bool negative = i < point && p[i] == '-';
-  i += negative;
-  uint64_t digits = 0;
-  for (; i < point; ++i) {
-    const unsigned digit = p[i] - '0';
-    if (digit > 9) return false;
-    digits = digits * 10 + digit;
-  }
-  if (p[point] != '.') return false;
-  for (i = point + 1; i < length; ++i) {
-    const unsigned digit = p[i] - '0';
-    if (digit > 9) return false;
-    digits = digits * 10 + digit;
-  }
-  const int64_t whole = static_cast<int64_t>(digits);
-  value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
-                                  static_cast<int>(decimals));
-  return true;
-}
-
 Value decodeNumeric(const FieldDescription& f, const uint8_t* p) {
   if (f.decimals > 0 || f.length >= 10) {
-    const int64_t width =
-        f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
-    double v;
-    if (!readPlainDecimal(p, f.length, f.decimals, v)) {
-      const ParsedNumber n = parseNumber(reinterpret_cast<const char*>(p), f.length);
-      v = n.isDouble ? n.real : static_cast<double>(n.integer);
-    }
+    const int64_t width = f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
+    const double v = parseFieldDecimal(reinterpret_cast<const char*>(p), f.length, f.decimals);
     return withWidth(Value::floating(v, 1, static_cast<uint16_t>(f.decimals)), width);
   }
   const ParsedNumber n = parseNumber(reinterpret_cast<const char*>(p), f.length);

@@ -1,27 +1,23 @@
-// The memo file (".dbt"): 512-byte blocks; block 0 holds the number of the next free block,
-// a text starts at a block and ends before the first 0x1A after it.
-#include <cstring>
-#include <string>
+#include "table/memo_file.h"
 
-#include "table/table_errors.h"
-#include "table/work_area.h"
+#include <cstring>
+
+#include "table/table_description.h"
 
 namespace przelicz {
 
-std::string WorkArea::readMemo(uint64_t block) {
+std::string MemoFile::read(uint64_t block, int& error) {
+  error = kOsOk;
   std::string text;
-  if (block == 0 || !memoFile_) return text;
+  if (block == 0 || !file_) return text;
   // Other processes write the memo file of a shared table: read under a shared lock.
-  bool locked = shared_ && memoFile_->lock(0, 1, LockKind::Shared, LockWait::UntilGranted) == kOsOk;
+  bool locked = shared_ && file_->lock(0, 1, LockKind::Shared, LockWait::UntilGranted) == kOsOk;
   uint64_t offset = block * kMemoBlockSize;
   char piece[kMemoBlockSize];
   for (;;) {
-    IoResult got = memoFile_->readAt(offset, piece, kMemoBlockSize);
+    IoResult got = file_->readAt(offset, piece, kMemoBlockSize);
     if (got.error != kOsOk) {
-      reportError({.genCode = kErrRead,
-                   .subCode = kSubReadError,
-                   .filename = memoFileName_,
-                   .osCode = got.error});
+      error = got.error;
       break;
     }
     const void* end = std::memchr(piece, kEndOfFileMark, got.bytes);
@@ -33,18 +29,16 @@ std::string WorkArea::readMemo(uint64_t block) {
     if (got.bytes < kMemoBlockSize) break;
     offset += kMemoBlockSize;
   }
-  if (locked) memoFile_->unlock(0, 1);
+  if (locked) file_->unlock(0, 1);
   return text;
 }
 
-std::optional<uint32_t> WorkArea::writeMemo(uint64_t oldBlock, std::string_view text) {
+std::optional<uint32_t> MemoFile::write(uint64_t oldBlock, std::string_view text) {
   if (text.empty()) return 0;
-  if (!memoFile_) return std::nullopt;
-  bool locked =
-      shared_ && memoFile_->lock(0, 1, LockKind::Exclusive, LockWait::UntilGranted) == kOsOk;
+  if (!file_) return std::nullopt;
+  bool locked = shared_ && file_->lock(0, 1, LockKind::Exclusive, LockWait::UntilGranted) == kOsOk;
   auto writeError = [this, locked]() -> std::optional<uint32_t> {
-    if (locked) memoFile_->unlock(0, 1);
-    reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
+    if (locked) file_->unlock(0, 1);
     return std::nullopt;
   };
 
@@ -56,13 +50,13 @@ std::optional<uint32_t> WorkArea::writeMemo(uint64_t oldBlock, std::string_view 
   bool inPlace = oldBlock != 0 && oldBlock <= UINT32_MAX && text.size() < kMemoBlockSize - 1;
   if (inPlace) {
     uint64_t size = 0;
-    inPlace = memoFile_->size(size) == kOsOk && oldBlock * kMemoBlockSize < size;
+    inPlace = file_->size(size) == kOsOk && oldBlock * kMemoBlockSize < size;
   }
   uint32_t block = static_cast<uint32_t>(oldBlock);
   uint64_t nextFree = 0;
   if (!inPlace) {
     uint8_t header[4];
-    if (memoFile_->readAt(0, header, 4).bytes != 4) return writeError();
+    if (file_->readAt(0, header, 4).bytes != 4) return writeError();
     block = readU32(header);
     // Block 0 is the memo header: a damaged "next free" of 0 must not overwrite it.
     if (block == 0) block = 1;
@@ -72,17 +66,17 @@ std::optional<uint32_t> WorkArea::writeMemo(uint64_t oldBlock, std::string_view 
   size_t padding = kMemoBlockSize - text.size() % kMemoBlockSize;
   std::string bytes(text);
   bytes.append(padding, static_cast<char>(kEndOfFileMark));
-  if (memoFile_->writeAt(uint64_t{block} * kMemoBlockSize, bytes.data(), bytes.size()).bytes !=
+  if (file_->writeAt(uint64_t{block} * kMemoBlockSize, bytes.data(), bytes.size()).bytes !=
       bytes.size()) {
     return writeError();
   }
   if (!inPlace) {
     uint8_t header[4];
     writeU32(header, static_cast<uint32_t>(nextFree));
-    if (memoFile_->writeAt(0, header, 4).bytes != 4) return writeError();
+    if (file_->writeAt(0, header, 4).bytes != 4) return writeError();
   }
-  memoWritten_ = true;
-  if (locked) memoFile_->unlock(0, 1);
+  written_ = true;
+  if (locked) file_->unlock(0, 1);
   return block;
 }
 

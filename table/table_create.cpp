@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
@@ -141,7 +141,7 @@ bool WorkArea::createTable(const std::string& fileName) {
   if (!dataFile_) return false;
   fileName_ = name;
   shared_ = readOnly_ = false;
-  recordCount_ = 0;
+  header_.setRecordCount(0);
 
   size_t count = table_.fields.size();
   std::vector<uint8_t> descriptors(kDescriptorSize * count + 3, 0);
@@ -184,8 +184,8 @@ bool WorkArea::createMemoFile(const std::string& memoFileName) {
   writeU32(block, 1);
   IoResult wrote = memo->writeAt(0, block, kMemoBlockSize);
   if (wrote.bytes != kMemoBlockSize || memo->truncate(kMemoBlockSize) != kOsOk) return false;
-  memoFile_ = std::move(memo);
-  memoFileName_ = memoFileName;
+  memo_.attach(std::move(memo), shared_);
+  memo_.setName(memoFileName);
   return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 namespace przelicz {
 

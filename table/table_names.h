@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/settings.h"
+#include "runtime/core/settings.h"
 
 namespace przelicz {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
@@ -26,7 +26,7 @@ uint32_t recordNumberFrom(int64_t n) {
 }  // namespace
 
 void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope) {
-  WorkAreaRegistry& registry = proc.tables();
+  WorkAreaRegistry& registry = tables(proc);
   int number = registry.currentNumber();
   WorkArea* area = registry.at(number);
   if (!area) {
@@ -56,7 +56,7 @@ void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope&
 void DBEVAL(Process& proc, const Value& action, const Value& forCondition,
             const Value& whileCondition, const Value& nextCount, const Value& recordNumber,
             const Value& rest) {
-  if (!proc.tables().current()) {
+  if (!tables(proc).current()) {
     raiseCommandError(proc, kErrNoTable, kSubNoTable, "DBEVAL", true);
     return;
   }

@@ -1,10 +1,12 @@
 // WorkArea: one open table in a numbered work area, with its alias, driver, table
-// description, open mode, cursor, record buffer and lock state.
+// description, open mode, cursor and record buffer. The header and record count
+// (TableHeader), the memo file (MemoFile) and the locks held (LockState) are parts of it.
 //
 // The record buffer moves through: not valid -> valid (fetched) -> changed (beginChange)
 // -> written back (storeRecord) -> not valid again at the next move. Failures are raised as
 // error records through reportError (SUBSYSTEM the driver's name) and then reported to the
-// caller as `false`; nothing is undone.
+// caller as `false`; what a failed step did is not undone (only a failed open closes what it
+// opened).
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,13 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 #include "table/field_codec.h"
+#include "table/lock_state.h"
+#include "table/memo_file.h"
 #include "table/record_store.h"
 #include "table/table_description.h"
+#include "table/table_header.h"
 #include "value/value.h"
 
 namespace przelicz {
@@ -38,19 +43,6 @@ std::optional<Driver> driverFromName(std::string_view name);
 // The driver's facts (tableInfo).
 inline constexpr std::string_view kTableExtension = ".dbf";
 inline constexpr std::string_view kMemoExtension = ".dbt";
-inline constexpr uint32_t kMemoBlockSize = 512;
-
-// The kinds of lockBytes.
-enum class LockOp {
-  FileLock,
-  FileUnlock,
-  RecordLock,
-  RecordUnlock,
-  HeaderLock,
-  HeaderUnlock,
-  AppendLock,
-  AppendUnlock
-};
 
 // The methods of lockRequest: the current (or given) record alone, releasing the other
 // record locks; one more record, keeping the others; the whole file.
@@ -81,25 +73,20 @@ class WorkArea {
   bool readOnly() const { return readOnly_; }
   const TableDescription& table() const { return table_; }
   const std::string& fileName() const { return fileName_; }
-  const std::string& memoFileName() const { return memoFileName_; }
-  bool isOpen() const { return dataFile_ != nullptr; }
+  const std::string& memoFileName() const { return memo_.name(); }
 
   // --- cursor state
-  uint32_t recordCount() const { return recordCount_; }
+  uint32_t recordCount() const { return header_.recordCount(); }
   uint32_t recordNumber() const { return recordNumber_; }
   bool isAtEnd() const { return atEnd_; }
-  bool atStart() const { return atStart_; }
   bool positioned() const { return positioned_; }
-  bool bufferValid() const { return bufferValid_; }
-  bool recordChanged() const { return recordChanged_; }
-  bool headerOutOfDate() const { return headerOutOfDate_; }
+  bool headerOutOfDate() const { return header_.outOfDate(); }
   // The record buffer (record length bytes).
   const uint8_t* recordBuffer() const { return buffer_.data(); }
 
   // --- lock state of a shared table
-  bool fileLocked() const { return fileLocked_; }
-  bool headerLocked() const { return headerLocked_; }
-  const std::vector<uint32_t>& lockedRecords() const { return lockedRecords_; }
+  bool fileLocked() const { return locks_.fileLocked(); }
+  const std::vector<uint32_t>& lockedRecords() const { return locks_.records(); }
 
   // Opens the table: registers the alias, opens the data file (retrying while the error
   // handling answers retry), reads the header and descriptors, opens the memo file, makes
@@ -125,9 +112,6 @@ class WorkArea {
   // table whose header lock the system refuses outright (nothing is written then). A record
   // length over 65535 leaves bytes 10-11 as they were read.
   bool writeTableHeader();
-  // (size of the data file - header length) / record length: bytes after the last whole
-  // record do not count. A file shorter than its header has no records.
-  uint32_t recordCountFromSize();
   // Opens the memo file beside the table file in the table's mode; raises "Open error".
   bool openMemoFile();
 
@@ -135,7 +119,7 @@ class WorkArea {
   // raises "Read error"; one that cannot be written raises "Write error". Bytes of `buffer`
   // outside [from, to) are as they were read (see RecordStore::write).
   bool readRecordBytes(uint32_t n, uint8_t* buffer) {
-    const IoResult got = store_.read(n, recordCount_, buffer);
+    const IoResult got = store_.read(n, header_.recordCount(), buffer);
     return got.bytes == table_.recordLength || reportReadError(got);
   }
   bool writeRecordBytes(uint32_t n, const uint8_t* buffer, uint32_t from = 0,
@@ -243,10 +227,10 @@ class WorkArea {
   // The same without raising anything: for emergencies and destructors.
   void emergencyFlush();
 
-  // Appends and creation build on these (they are not used by traversal itself).
-  void setAppended(bool appended) { appended_ = appended; }
-  void setHeaderOutOfDate(bool outOfDate) { headerOutOfDate_ = outOfDate; }
-  void setRecordCount(uint32_t count) { recordCount_ = count; }
+  // Set a count or an out-of-date header directly, as a test needs it before the file
+  // holds such a state; the commands themselves never call these.
+  void setHeaderOutOfDate(bool outOfDate) { header_.setOutOfDate(outOfDate); }
+  void setRecordCount(uint32_t count) { header_.setRecordCount(count); }
 
  private:
   // Widens the bytes of the record buffer that changes touched since it was read.
@@ -268,9 +252,10 @@ class WorkArea {
   void goToEnd();
   void closeFiles();
   bool openDataFile(const OpenInfo& info);
-  bool hasRecordLock(uint32_t n) const;
   void releaseRecordLocks();
   void refreshAfterLock();
+  // Counts the records from the size of the data file.
+  void recountRecords() { header_.recount(dataFile_.get(), table_); }
 
   Process& proc_;
   int number_;
@@ -280,14 +265,13 @@ class WorkArea {
 
   TableDescription table_;
   std::unique_ptr<File> dataFile_;
-  std::unique_ptr<File> memoFile_;
+  MemoFile memo_;
   std::string fileName_;
-  std::string memoFileName_;
   bool shared_ = false;
   bool readOnly_ = false;
   RecordStore store_;
 
-  uint32_t recordCount_ = 0;
+  TableHeader header_;
   uint32_t recordNumber_ = 1;
   bool atStart_ = false;
   bool atEnd_ = false;
@@ -297,17 +281,13 @@ class WorkArea {
   bool appended_ = false;
   bool deleted_ = false;
   bool marked_ = false;
-  bool headerOutOfDate_ = false;
   bool dataWritten_ = false;
-  bool memoWritten_ = false;
   // The bytes of the record buffer that changes may have touched since it was read or last
   // stored (empty when from >= to): only they can differ from the cached copy of the record.
   uint32_t touchedFrom_ = 0;
   uint32_t touchedTo_ = 0;
 
-  bool fileLocked_ = false;
-  bool headerLocked_ = false;
-  std::vector<uint32_t> lockedRecords_;
+  LockState locks_;
 
   std::vector<uint8_t> buffer_;
 };

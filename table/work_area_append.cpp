@@ -1,5 +1,5 @@
 // Appending a blank record.
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 
@@ -32,18 +32,18 @@ bool WorkArea::appendBlankRecord(bool unlockOthers) {
     return false;
   }
   if (!storeRecord()) return false;
-  uint32_t newRecord = recordCount_ + 1;
+  uint32_t newRecord = header_.recordCount() + 1;
   std::optional<AppendLockGuard> appendLock;
   if (shared_) {
     bool granted = lockBytes(LockOp::AppendLock);
     if (granted) appendLock.emplace(*this);
     // Records appended by other programs count, so the new one goes after them.
-    recordCount_ = recordCountFromSize();
-    newRecord = recordCount_ + 1;
+    recountRecords();
+    newRecord = header_.recordCount() + 1;
     // A header lock that could not be had at all (the system failed it) leaves the new
     // record unguarded: treated as a refused record lock, never as a blind write.
-    bool locked =
-        granted && (fileLocked_ || hasRecordLock(newRecord) || lockRecord(newRecord, unlockOthers));
+    bool locked = granted && (locks_.fileLocked() || locks_.holdsRecord(newRecord) ||
+                              lockRecord(newRecord, unlockOthers));
     if (!locked) {
       if (appendLock) appendLock->release();
       reportError({.genCode = kErrAppendLock, .subCode = kSubAppendLock, .flags = kCanDefault});
@@ -52,9 +52,10 @@ bool WorkArea::appendBlankRecord(bool unlockOthers) {
   }
   blankRecord();
   noteTouched(0, table_.recordLength);
-  recordCount_ = newRecord;
+  header_.setRecordCount(newRecord);
   recordNumber_ = newRecord;
-  positioned_ = bufferValid_ = recordChanged_ = appended_ = headerOutOfDate_ = true;
+  positioned_ = bufferValid_ = recordChanged_ = appended_ = true;
+  header_.setOutOfDate(true);
   atStart_ = atEnd_ = deleted_ = marked_ = false;
   if (!shared_) return true;
   // The record and the header reach the file now, while the append lock (also the header

@@ -1,7 +1,7 @@
 // The cursor of a work area: moves, fetching the current record and writing it back.
 #include <cstring>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 
@@ -24,7 +24,8 @@ void WorkArea::blankRecord() {
 }
 
 void WorkArea::goToEnd() {
-  recordNumber_ = recordCount_ == UINT32_MAX ? UINT32_MAX : recordCount_ + 1;
+  const uint32_t count = header_.recordCount();
+  recordNumber_ = count == UINT32_MAX ? UINT32_MAX : count + 1;
   atStart_ = atEnd_ = true;
   positioned_ = false;
   deleted_ = marked_ = false;
@@ -39,7 +40,7 @@ bool WorkArea::storeChangedRecord() {
   dataWritten_ = true;
   if (appended_) {
     appended_ = false;
-    headerOutOfDate_ = true;
+    header_.setOutOfDate(true);
     if (shared_) writeTableHeader();
   }
   return true;
@@ -54,8 +55,8 @@ bool WorkArea::moveToRecord(uint32_t n) {
       return false;
     }
   }
-  if (shared_ && n > recordCount_) recordCount_ = recordCountFromSize();
-  if (n >= 1 && n <= recordCount_) {
+  if (shared_ && n > header_.recordCount()) recountRecords();
+  if (n >= 1 && n <= header_.recordCount()) {
     recordNumber_ = n;
     bufferValid_ = false;
     atStart_ = atEnd_ = false;
@@ -67,8 +68,8 @@ bool WorkArea::moveToRecord(uint32_t n) {
 }
 
 bool WorkArea::readCurrentRecord() {
-  if (shared_ && recordNumber_ > recordCount_) recordCount_ = recordCountFromSize();
-  if (recordNumber_ > recordCount_) {
+  if (shared_ && recordNumber_ > header_.recordCount()) recountRecords();
+  if (recordNumber_ > header_.recordCount()) {
     goToEnd();
     return true;
   }

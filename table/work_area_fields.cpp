@@ -1,7 +1,7 @@
 // Reading and assigning the fields of the current record.
 #include <string>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 
@@ -45,11 +45,20 @@ EncodeStatus WorkArea::encodeField(int i, const Value& value) {
   return EncodeStatus::Done;
 }
 
-bool WorkArea::hasRecordLock(uint32_t n) const {
-  for (uint32_t locked : lockedRecords_) {
-    if (locked == n) return true;
+std::string WorkArea::readMemo(uint64_t block) {
+  int error = kOsOk;
+  std::string text = memo_.read(block, error);
+  if (error != kOsOk) {
+    reportError(
+        {.genCode = kErrRead, .subCode = kSubReadError, .filename = memo_.name(), .osCode = error});
   }
-  return false;
+  return text;
+}
+
+std::optional<uint32_t> WorkArea::writeMemo(uint64_t oldBlock, std::string_view text) {
+  std::optional<uint32_t> block = memo_.write(oldBlock, text);
+  if (!block && memo_.isOpen()) reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
+  return block;
 }
 
 bool WorkArea::beginChange() {
@@ -57,7 +66,7 @@ bool WorkArea::beginChange() {
     reportError({.genCode = kErrReadOnly, .subCode = kSubWriteNotAllowed});
     return false;
   }
-  if (shared_ && !fileLocked_ && !hasRecordLock(recordNumber_)) {
+  if (shared_ && !locks_.fileLocked() && !locks_.holdsRecord(recordNumber_)) {
     reportError({.genCode = kErrUnlocked, .subCode = kSubLockRequired});
     return false;
   }

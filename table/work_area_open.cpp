@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
@@ -83,13 +83,12 @@ ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
 void WorkArea::closeFiles() {
   store_.detach();
   dataFile_.reset();
-  memoFile_.reset();
-  fileLocked_ = headerLocked_ = false;
-  lockedRecords_.clear();
+  memo_.close();
+  locks_.clear();
 }
 
 bool WorkArea::openTable(const OpenInfo& info) {
-  WorkAreaRegistry& registry = proc_.tables();
+  WorkAreaRegistry& registry = tables(proc_);
   if (registry.numberForAlias(info.alias)) {
     raiseCommandError(proc_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
@@ -155,38 +154,30 @@ bool WorkArea::readTableHeader() {
                                           .subCode = kSubCorruption,
                                           .flags = kCanRetry | kCanDefault,
                                           .filename = fileName_});
-  auto corruption = [this, &corrupt] { return reportError(corrupt); };
-  std::vector<uint8_t> area;
   for (;;) {
-    uint8_t header[kHeaderSize];
-    IoResult got = dataFile_->readAt(0, header, kHeaderSize);
-    if (got.bytes == kHeaderSize && versionAccepted(header[0])) {
-      parseHeader(header, table_);
-      area.assign(descriptorSlots(table_) * kDescriptorSize, 0);
-      got = dataFile_->readAt(kHeaderSize, area.data(), area.size());
-      if (got.bytes == area.size()) break;
+    const TableHeader::Read read = TableHeader::read(*dataFile_, table_);
+    if (read == TableHeader::Read::Ok) break;
+    // Descriptors that do not describe a table stay so: whatever the answer, such a table
+    // cannot be opened.
+    if (reportError(corrupt) != ErrorAnswer::Retry || read == TableHeader::Read::Corrupt) {
+      return false;
     }
-    if (corruption() != ErrorAnswer::Retry) return false;
-  }
-  if (parseDescriptors(area.data(), area.size() / kDescriptorSize, table_) != DescriptorCheck::Ok) {
-    corruption();  // whatever the answer, such a table cannot be opened
-    return false;
   }
   if (table_.memo && !openMemoFile()) return false;
-  recordCount_ = recordCountFromSize();
+  recountRecords();
   return true;
 }
 
 bool WorkArea::openMemoFile() {
-  memoFileName_ = withExtension(fileName_, kMemoExtension);
+  memo_.setName(withExtension(fileName_, kMemoExtension));
   FileAccess access = readOnly_ ? FileAccess::ReadOnly : FileAccess::ReadWrite;
   FileShare share = shared_ ? FileShare::Shared : FileShare::Exclusive;
   std::optional<ErrorRecord> error;
   for (;;) {
     if (driver_ != Driver::Dbf) {
-      OpenResult opened = proc_.platform.files.open(memoFileName_, access, share);
+      OpenResult opened = proc_.platform.files.open(memo_.name(), access, share);
       if (opened.file) {
-        memoFile_ = std::move(opened.file);
+        memo_.attach(std::move(opened.file), shared_);
         return true;
       }
     }
@@ -194,20 +185,10 @@ bool WorkArea::openMemoFile() {
       error = makeError(proc_, {.genCode = kErrOpen,
                                 .subCode = kSubOpenError,
                                 .flags = kCanRetry | kCanDefault,
-                                .filename = memoFileName_});
+                                .filename = memo_.name()});
     }
     if (reportError(*error) != ErrorAnswer::Retry) return false;
   }
-}
-
-uint32_t WorkArea::recordCountFromSize() {
-  uint64_t size = 0;
-  if (!dataFile_ || dataFile_->size(size) != kOsOk) return recordCount_;
-  // A file shorter than its header has no records (not a negative count taken as a huge
-  // unsigned one).
-  if (size <= table_.headerLength) return 0;
-  uint64_t count = (size - table_.headerLength) / table_.recordLength;
-  return count > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<uint32_t>(count);
 }
 
 bool WorkArea::writeTableHeader() {
@@ -215,49 +196,25 @@ bool WorkArea::writeTableHeader() {
     reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
     return false;
   };
-  uint8_t header[kHeaderSize] = {};
-  uint8_t version = table_.version;
-  if (table_.memo && version != 0x30 && version != 0x31) version = kVersionWithMemo;
-  header[0] = version;
-  LocalDate today = proc_.platform.files.today();
-  header[1] = static_cast<uint8_t>(((today.year - 1900) % 256 + 256) % 256);
-  header[2] = static_cast<uint8_t>(today.month);
-  header[3] = static_cast<uint8_t>(today.day);
-  header[28] = static_cast<uint8_t>((table_.productionIndex ? 1 : 0) |
-                                    (table_.memo && version == kVersion30 ? 2 : 0));
-  header[29] = table_.codePage;
-
+  const LocalDate today = proc_.platform.files.today();
   bool tookLock = false;
   if (shared_) {
     // Other programs write this header too: never without the header lock. A lock the
     // system refuses outright (it is not merely busy: that one is waited for) fails the
     // rewrite; the header stays out of date, so a later commit or close tries again.
-    if (!headerLocked_) {
+    if (!locks_.headerLocked()) {
       if (!lockBytes(LockOp::HeaderLock)) return writeError();
       tookLock = true;
     }
-    recordCount_ = recordCountFromSize();
-  } else {
-    uint64_t end = table_.headerLength + uint64_t{recordCount_} * table_.recordLength;
-    uint8_t mark = kEndOfFileMark;
-    IoResult wrote = dataFile_->writeAt(end, &mark, 1);
-    if (wrote.bytes != 1 || dataFile_->truncate(end + 1) != kOsOk) return writeError();
+    recountRecords();
+  } else if (!header_.writeEndMark(*dataFile_, table_)) {
+    return writeError();
   }
   OnExit release([this, tookLock] {
     if (tookLock) lockBytes(LockOp::HeaderUnlock);
   });
-  writeU32(header + 4, recordCount_);
-  writeU16(header + 8, table_.headerLength);
-  // A record longer than 65535 bytes (character fields of up to 65535 each allow it) has no
-  // 16-bit form: the word stays as it was read rather than become its low 16 bits, which
-  // would tell other programs a record length that matches nothing.
-  writeU16(header + 10, table_.recordLength <= UINT16_MAX
-                            ? static_cast<uint16_t>(table_.recordLength)
-                            : table_.storedRecordLength);
-  IoResult wrote = dataFile_->writeAt(0, header, kHeaderSize);
-  if (wrote.bytes != kHeaderSize) return writeError();
+  if (!header_.rewrite(*dataFile_, table_, today)) return writeError();
   dataWritten_ = true;
-  headerOutOfDate_ = false;
   return true;
 }
 
@@ -284,18 +241,19 @@ void WorkArea::emergencyFlush() {
 
 bool WorkArea::commitTable() {
   bool ok = flushPending();
-  if (headerOutOfDate_ && !writeTableHeader()) ok = false;
+  if (header_.outOfDate() && !writeTableHeader()) ok = false;
+  const bool memoWritten = memo_.takeWritten();
   if (proc_.settings.hardCommit) {
     if (dataWritten_ && dataFile_) dataFile_->flush();
-    if (memoWritten_ && memoFile_) memoFile_->flush();
+    if (memoWritten && memo_.isOpen()) memo_.file()->flush();
   }
-  dataWritten_ = memoWritten_ = false;
+  dataWritten_ = false;
   return ok;
 }
 
 void WorkArea::closeTable() {
   if (aliasRegistered_) {
-    proc_.tables().freeAlias(alias_);
+    tables(proc_).freeAlias(alias_);
     aliasRegistered_ = false;
   }
   if (dataFile_) {
@@ -307,7 +265,7 @@ void WorkArea::closeTable() {
     });
     flushPending();
     unlockRequest(0);
-    if (headerOutOfDate_) writeTableHeader();
+    if (header_.outOfDate()) writeTableHeader();
     if (proc_.settings.hardCommit) commitTable();
   }
   closeFiles();

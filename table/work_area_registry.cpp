@@ -1,6 +1,6 @@
 #include "table/work_area_registry.h"
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
 
@@ -37,8 +37,8 @@ WorkArea& WorkAreaRegistry::place(Process& proc, int n, Driver driver) {
     // without its shutdown.
     emergencyHookInstalled_ = true;
     proc.addEmergencyHook([&proc] {
-      WorkAreaRegistry& tables = proc.tables();
-      for (int number : tables.usedNumbers()) tables.at(number)->emergencyFlush();
+      WorkAreaRegistry& registry = tables(proc);
+      for (int number : registry.usedNumbers()) registry.at(number)->emergencyFlush();
     });
   }
   auto& slot = areas_[n];
@@ -81,5 +81,10 @@ bool WorkAreaRegistry::registerAlias(const std::string& alias, int n) {
 }
 
 void WorkAreaRegistry::freeAlias(const std::string& alias) { aliases_.erase(alias); }
+
+WorkAreaRegistry& tables(Process& proc) {
+  if (!proc.workAreas) proc.workAreas = std::make_shared<WorkAreaRegistry>();
+  return *proc.workAreas;
+}
 
 }  // namespace przelicz

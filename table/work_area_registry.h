@@ -65,4 +65,7 @@ class WorkAreaRegistry {
   int current_ = 1;
 };
 
+// The process's registry, made on first use.
+WorkAreaRegistry& tables(Process& proc);
+
 }  // namespace przelicz

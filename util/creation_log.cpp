@@ -6,10 +6,10 @@
 
 #include "app/routines.h"
 #include "platform/system.h"
-#include "runtime/call_frames.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "runtime/error_log.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
 #include "util/file_functions.h"
 #include "util/text_files.h"
 #include "util/text_helpers.h"

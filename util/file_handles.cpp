@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 namespace przelicz {
 

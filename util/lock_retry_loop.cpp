@@ -1,8 +1,8 @@
 #include "util/lock_retry_loop.h"
 
-#include "runtime/call_frames.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/keyboard.h"
 
 namespace przelicz {

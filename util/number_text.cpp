@@ -1,4 +1,5 @@
-#include "runtime/call_frames.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 #include "util/text_files.h"
 #include "value/numeric_text.h"
 

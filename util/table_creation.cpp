@@ -5,8 +5,8 @@
 
 #include "app/routines.h"
 #include "platform/system.h"
-#include "runtime/call_frames.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "util/creation_log.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/call_frames.h"
+#include "runtime/core/call_frames.h"
 #include "util/file_functions.h"
 #include "util/text_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "util/text_helpers.h"
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 namespace przelicz {
 

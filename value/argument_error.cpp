@@ -1,18 +1,17 @@
 #include "value/argument_error.h"
 
-#include "runtime/error_record.h"
+#include "runtime/core/numeric_context.h"
 
 namespace przelicz {
 
-Value raiseArgumentError(Process& proc, int subCode, std::string_view operation,
+Value raiseArgumentError(NumericContext& ctx, int subCode, std::string_view operation,
                          ValueArray operands) {
-  ErrorRecord record = makeError(proc, {.genCode = kErrArg,
-                                        .subCode = subCode,
-                                        .subsystem = "BASE",
-                                        .operation = operation,
-                                        .flags = kCanSubstitute,
-                                        .args = Value::array(std::move(operands))});
-  return raiseErrorSubstitute(proc, record);
+  return ctx.raiseSubstitutable({.genCode = kErrArg,
+                                 .subCode = subCode,
+                                 .subsystem = "BASE",
+                                 .operation = operation,
+                                 .flags = kCanSubstitute,
+                                 .args = Value::array(std::move(operands))});
 }
 
 }  // namespace przelicz

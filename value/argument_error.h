@@ -7,12 +7,12 @@
 
 namespace przelicz {
 
-class Process;
+class NumericContext;
 
 // Raises general code 1 ("Argument error"), subsystem "BASE", with `subCode`, `operation` and
 // the operands as ARGS, substitutable. Returns the handler's substitute, which becomes the
 // operation's result. BREAK and the quit request propagate from the handler.
-Value raiseArgumentError(Process& proc, int subCode, std::string_view operation,
+Value raiseArgumentError(NumericContext& ctx, int subCode, std::string_view operation,
                          ValueArray operands);
 
 }  // namespace przelicz

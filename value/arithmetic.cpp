@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/numeric_context.h"
 #include "value/argument_error.h"
 #include "value/extended.h"
 
@@ -57,8 +56,8 @@ struct Operand {
   return o;
 }
 
-int decimalsSetting(Process& proc) {
-  const int d = proc.settings.decimals;
+int clampedDecimalsSetting(const NumericContext& ctx) {
+  const int d = ctx.decimalsSetting();
   return d < 0 ? 0 : d > UINT16_MAX ? UINT16_MAX : d;
 }
 
@@ -71,7 +70,7 @@ Value integerResult(int64_t v) {
 }
 
 // The numeric result rule for the double r with decimals d.
-Value numericResult(Process& proc, double r, int d, bool eitherFloating) {
+Value numericResult(NumericContext& ctx, double r, int d, bool eitherFloating) {
   if (d == 0 && !eitherFloating) {
     const double whole = std::trunc(r);
     if (whole >= -2147483648.0 && whole <= 2147483647.0) {
@@ -80,58 +79,57 @@ Value numericResult(Process& proc, double r, int d, bool eitherFloating) {
     if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) {
       return Value::longInteger(static_cast<int64_t>(whole));
     }
-    return Value::floating(r, clampDecimals(decimalsSetting(proc)));
+    return Value::floating(r, clampDecimals(clampedDecimalsSetting(ctx)));
   }
   return Value::floating(r, clampDecimals(d));
 }
 
 }  // namespace
 
-Value multiply(Process& proc, const Value& a, const Value& b) {
+Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return raiseArgumentError(proc, 1083, "*", {a, b});
-  return numericResult(proc, ext::mul(x.real, y.real), x.decimals + y.decimals,
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1083, "*", {a, b});
+  return numericResult(ctx, ext::mul(x.real, y.real), x.decimals + y.decimals,
                        x.isFloating || y.isFloating);
 }
 
-Value divide(Process& proc, const Value& a, const Value& b) {
+Value divide(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return raiseArgumentError(proc, 1084, "/", {a, b});
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1084, "/", {a, b});
   if (y.real == 0.0) {
-    ErrorRecord record = makeError(proc, {.genCode = kErrZeroDiv,
-                                          .subCode = 1340,
-                                          .subsystem = "BASE",
-                                          .operation = "/",
-                                          .flags = kCanSubstitute,
-                                          .args = Value::array({a, b})});
-    return raiseErrorSubstitute(proc, record);
+    return ctx.raiseSubstitutable({.genCode = kErrZeroDiv,
+                                   .subCode = 1340,
+                                   .subsystem = "BASE",
+                                   .operation = "/",
+                                   .flags = kCanSubstitute,
+                                   .args = Value::array({a, b})});
   }
-  return Value::floating(ext::div(x.real, y.real), clampDecimals(decimalsSetting(proc)));
+  return Value::floating(ext::div(x.real, y.real), clampDecimals(clampedDecimalsSetting(ctx)));
 }
 
-Value add(Process& proc, const Value& a, const Value& b) {
+Value add(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return raiseArgumentError(proc, 1081, "+", {a, b});
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1081, "+", {a, b});
   if (!x.isFloating && !y.isFloating) {
     int64_t sum;
     if (!__builtin_add_overflow(x.integer, y.integer, &sum)) return integerResult(sum);
     return Value::floating(ext::add(x.real, y.real), 0);
   }
-  return numericResult(proc, ext::add(x.real, y.real),
+  return numericResult(ctx, ext::add(x.real, y.real),
                        x.decimals > y.decimals ? x.decimals : y.decimals, true);
 }
 
-Value addConstant(Process& proc, const Value& a, int16_t n) {
+Value addConstant(NumericContext& ctx, const Value& a, int16_t n) {
   const Operand x = operandOf(a);
   if (!x.isNumber) {
     // The expression compiles a + n with n <= 0 as a subtraction of -n.
-    if (n > 0) return raiseArgumentError(proc, 1081, "+", {a, Value::integer(n)});
-    return raiseArgumentError(proc, 1082, "-", {a, Value::integer(-n)});
+    if (n > 0) return raiseArgumentError(ctx, 1081, "+", {a, Value::integer(n)});
+    return raiseArgumentError(ctx, 1082, "-", {a, Value::integer(-n)});
   }
   if (!x.isFloating) {
     int64_t sum;
     if (!__builtin_add_overflow(x.integer, int64_t{n}, &sum)) return integerResult(sum);
-    return Value::floating(ext::add(x.real, n), clampDecimals(decimalsSetting(proc)));
+    return Value::floating(ext::add(x.real, n), clampDecimals(clampedDecimalsSetting(ctx)));
   }
   return Value::floating(ext::add(x.real, n), clampDecimals(x.decimals));
 }

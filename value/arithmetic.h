@@ -10,13 +10,13 @@
 
 namespace przelicz {
 
-class Process;
+class NumericContext;
 
 // The put rule: `v` with display width `width` (outside 1..99: the width by magnitude) and
 // `decimals` (negative: the decimals setting). With decimals a floating-point number;
 // without, v truncated toward zero as an integer, or a long integer, or (beyond 64 bits)
 // floating-point with 0 decimals. Never raises.
-Value putNumber(Process& proc, double v, int width, int decimals);
+Value putNumber(NumericContext& ctx, double v, int width, int decimals);
 
 // Operands are numbers; a date counts as its day number, a one-character text as its
 // character code. Any other operand raises the argument error (general code 1, "BASE",
@@ -24,26 +24,26 @@ Value putNumber(Process& proc, double v, int width, int decimals);
 // subcode 1083 "*", 1084 "/", 1081 "+".
 
 // a * b: the product rounded to double, decimals da + db, by the numeric result rule.
-Value multiply(Process& proc, const Value& a, const Value& b);
+Value multiply(NumericContext& ctx, const Value& a, const Value& b);
 // a / b: the quotient rounded to double, floating-point with the decimals setting. A zero
 // divisor raises general code 5, subcode 1340, "/", substitutable; the substitute is the result.
-Value divide(Process& proc, const Value& a, const Value& b);
+Value divide(NumericContext& ctx, const Value& a, const Value& b);
 // a + b: exact for two integer kinds (a double with 0 decimals on 64-bit overflow), otherwise
 // the sum rounded to double with the larger decimals, by the numeric result rule.
-Value add(Process& proc, const Value& a, const Value& b);
+Value add(NumericContext& ctx, const Value& a, const Value& b);
 // a + n for a constant n built into the expression: exact for an integer kind (a double
 // with the decimals setting on 64-bit overflow); a floating-point a keeps its decimals. A
 // non-number raises 1081 "+" for n > 0, or 1082 "-" with -n as the argument for n <= 0.
-Value addConstant(Process& proc, const Value& a, int16_t n);
+Value addConstant(NumericContext& ctx, const Value& a, int16_t n);
 
 // ROUND(number, places): half away from zero in decimal, by the steps that fix the prices
 // (a double a few ulps below a half still rounds up). places is truncated to an integer. An
 // integer kind with 0 places comes back unchanged; otherwise the result is put with the
 // width by magnitude and max(places, 0) decimals. Non-numbers raise 1094 "ROUND".
-Value ROUND(Process& proc, const Value& number, const Value& places);
+Value ROUND(NumericContext& ctx, const Value& number, const Value& places);
 // INT(number): an integer kind unchanged; a floating-point number nudged by 1 + 2^-52,
 // truncated toward zero and put with its display width and 0 decimals. A non-number raises
 // 1090 "INT".
-Value INT(Process& proc, const Value& number);
+Value INT(NumericContext& ctx, const Value& number);
 
 }  // namespace przelicz

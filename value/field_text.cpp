@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "value/extended.h"
-#include "value/numeric_text.h"
 
 namespace przelicz {
 
@@ -106,7 +105,7 @@ int nextDecimalDigit(double& fraction) {
 
 }  // namespace
 
-bool numberToFieldTextLiteral(const Value& v, char* out, int length, int decimals) {
+bool numberToFieldTextStepwise(const Value& v, char* out, int length, int decimals) {
   const int L = length;
   const int D = decimals < 0 ? 0 : decimals;
   if (L < 1 || !v.isNumeric()) return overflow(out, L);
@@ -298,7 +297,7 @@ bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
 
 }  // namespace
 
-// Why the fast path gives the literal rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
+// Why the fast path gives the stepwise rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
 // - Integer digits: the rule writes the exact digits of I.
 // - Decimals: after D steps the digits shown plus the remaining F equal 10^D * frac(|v|)
 //   up to the sum of the rounding errors of the steps, at most 2^-50 * (10^D - 1) / 9, below
@@ -406,7 +405,7 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
 bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
   bool fitted;
   if (numberToFieldTextFast(v, out, length, decimals, fitted)) return fitted;
-  return numberToFieldTextLiteral(v, out, length, decimals);
+  return numberToFieldTextStepwise(v, out, length, decimals);
 }
 
 }  // namespace przelicz

@@ -6,6 +6,8 @@
 
 #include "value/argument_error.h"
 #include "value/arithmetic.h"
+#include "value/field_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 
@@ -22,8 +24,8 @@ int64_t sizeArgument(const Value& v) {
 
 }  // namespace
 
-Value VAL(Process& proc, const Value& text) {
-  if (!text.isText()) return raiseArgumentError(proc, 1098, "VAL", {text});
+Value VAL(NumericContext& ctx, const Value& text) {
+  if (!text.isText()) return raiseArgumentError(ctx, 1098, "VAL", {text});
   const std::string& s = text.asText();
   const ParsedNumber parsed = parseNumber(s.data(), s.size());
   if (!parsed.isDouble) {
@@ -34,17 +36,17 @@ Value VAL(Process& proc, const Value& text) {
     }
     return Value::longInteger(parsed.integer, width);
   }
-  return putNumber(proc, parsed.real, parsed.width, parsed.decimals);
+  return putNumber(ctx, parsed.real, parsed.width, parsed.decimals);
 }
 
-Value STR(Process& proc, const Value& number, const Value& width, const Value& decimals) {
+Value STR(NumericContext& ctx, const Value& number, const Value& width, const Value& decimals) {
   const bool hasWidth = !width.isNil(), hasDecimals = !decimals.isNil();
   if (!number.isNumeric() || (hasWidth && !width.isNumeric()) ||
       (hasDecimals && !decimals.isNumeric())) {
     ValueArray args{number};
     if (hasWidth || hasDecimals) args.push_back(width);
     if (hasDecimals) args.push_back(decimals);
-    return raiseArgumentError(proc, 1099, "STR", std::move(args));
+    return raiseArgumentError(ctx, 1099, "STR", std::move(args));
   }
 
   int64_t integerWidth = number.width() > 90 ? 90 : number.width();

@@ -1,4 +1,7 @@
-// The text-to-number rule: what VAL and the numeric field reader make of a text.
+// The text-to-number rule: what VAL and the numeric field reader make of a text, and the
+// one-pass reader of plain numeric field text that gives the same value.
+#include "value/parse_number.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +9,7 @@
 #include <string>
 
 #include "value/extended.h"
-#include "value/numeric_text.h"
+#include "value/value.h"
 
 namespace przelicz {
 
@@ -154,6 +157,46 @@ ParsedNumber parseNumber(const char* text, size_t length) {
     result.width = static_cast<int>(w);
   }
   return result;
+}
+
+// Nearly every numeric field with decimals holds what programs write into one: blanks, an
+// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
+// decimals and at most 19 bytes (so at most 18 digits) that shape is read in one pass, with
+// the value parseNumber gives it: the digits as a 64-bit integer, negated for the
+// minus, converted to double (exact below 2^53, and rounded the same way above) and divided
+// once by 10^decimals. Any other content returns false.
+bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (decimals < 1 || decimals > 3 || length > 19 || length < decimals + 1) return false;
+  const uint32_t point = static_cast<uint32_t>(length) - decimals - 1;
+  // The leading blanks of the first eight bytes at once: the lowest byte that is not one.
+  uint32_t i = 0;
+  if (length >= 8) {
+    uint64_t first8;
+    std::memcpy(&first8, p, 8);
+    const uint64_t other = first8 ^ 0x2020202020202020ULL;
+    i = other ? static_cast<uint32_t>(__builtin_ctzll(other)) / 8 : 8;
+    if (i > point) i = point;
+  }
+  while (i < point && p[i] == ' ') ++i;
+  const bool negative = i < point && p[i] == '-';
+  i += negative;
+  uint64_t digits = 0;
+  for (; i < point; ++i) {
+    const unsigned digit = p[i] - '0';
+    if (digit > 9) return false;
+    digits = digits * 10 + digit;
+  }
+  if (p[point] != '.') return false;
+  for (i = point + 1; i < static_cast<uint32_t>(length); ++i) {
+    const unsigned digit = p[i] - '0';
+    if (digit > 9) return false;
+    digits = digits * 10 + digit;
+  }
+  const int64_t whole = static_cast<int64_t>(digits);
+  value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
+                                  static_cast<int>(decimals));
+  return true;
 }
 
 }  // namespace przelicz

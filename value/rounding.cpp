@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/process.h"
+#include "runtime/core/numeric_context.h"
 #include "value/argument_error.h"
 #include "value/arithmetic.h"
 #include "value/decimal_rounding.h"
@@ -18,10 +18,10 @@ uint16_t clampDecimals(long long d) {
 
 }  // namespace
 
-Value putNumber(Process& proc, double v, int width, int decimals) {
+Value putNumber(NumericContext& ctx, double v, int width, int decimals) {
   const uint16_t w =
       (width >= 1 && width <= 99) ? static_cast<uint16_t>(width) : widthByMagnitude(v);
-  const int d = decimals < 0 ? proc.settings.decimals : decimals;
+  const int d = decimals < 0 ? ctx.decimalsSetting() : decimals;
   if (d > 0) return Value::floating(v, w, clampDecimals(d));
   const double whole = std::trunc(v);
   if (whole >= -2147483648.0 && whole <= 2147483647.0) {
@@ -82,9 +82,9 @@ double roundDecimal(double x, int32_t n) {
   return t > 0 ? q : -q;
 }
 
-Value ROUND(Process& proc, const Value& number, const Value& places) {
+Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
   if (!number.isNumeric() || !places.isNumeric()) {
-    return raiseArgumentError(proc, 1094, "ROUND", {number, places});
+    return raiseArgumentError(ctx, 1094, "ROUND", {number, places});
   }
   const int64_t wide = places.asInt64();  // truncated toward zero, saturating
   const int32_t n = wide > INT32_MAX   ? INT32_MAX
@@ -94,14 +94,14 @@ Value ROUND(Process& proc, const Value& number, const Value& places) {
 
   const double x = number.asDouble();
   const double rounded = x != 0.0 && std::isfinite(x) ? roundDecimal(x, n) : x + 0.0;
-  return putNumber(proc, rounded, 0, n > 0 ? n : 0);
+  return putNumber(ctx, rounded, 0, n > 0 ? n : 0);
 }
 
-Value INT(Process& proc, const Value& number) {
-  if (!number.isNumeric()) return raiseArgumentError(proc, 1090, "INT", {number});
+Value INT(NumericContext& ctx, const Value& number) {
+  if (!number.isNumeric()) return raiseArgumentError(ctx, 1090, "INT", {number});
   if (number.isIntegerKind()) return number;
   const double t = ext::mul(number.asDouble(), ext::kOnePlusUlp);
-  return putNumber(proc, std::trunc(t) + 0.0, number.width(), 0);
+  return putNumber(ctx, std::trunc(t) + 0.0, number.width(), 0);
 }
 
 }  // namespace przelicz

@@ -100,9 +100,9 @@ class Value {
 
  private:
   int64_t asInt64Otherwise() const;  // the kinds other than Integer and Long
-  using Payload = std::variant<std::monostate, int64_t, double, std::string, bool,
-                               std::shared_ptr<ValueArray>, std::shared_ptr<CodeBlock>,
-                               std::shared_ptr<ErrorRecord>>;
+  using Payload =
+      std::variant<std::monostate, int64_t, double, std::string, bool, std::shared_ptr<ValueArray>,
+                   std::shared_ptr<CodeBlock>, std::shared_ptr<ErrorRecord>>;
   Value(Kind k, Payload p, uint16_t width = 0, uint16_t decimals = 0)
       : kind_(k), width_(width), decimals_(decimals), payload_(std::move(p)) {}
   template <class T>

@@ -15,7 +15,6 @@ class FakeClock final : public Clock {
     now_ += ms == 0 ? 1 : ms;
     if (onSleep) onSleep(now_);
   }
-  void advance(uint64_t ms) { now_ += ms; }
 
   // Called after each sleep with the new time: lets a test script what happens meanwhile.
   std::function<void(uint64_t)> onSleep;

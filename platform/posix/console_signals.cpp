@@ -31,8 +31,8 @@ bool gHaveSaved = false;
 bool gHaveTaken = false;
 bool gAtExitRegistered = false;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU,
-                            SIGTTIN, SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT,  SIGQUIT};
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU,
+                            SIGTTIN, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,  SIGQUIT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct sigaction gPrevious[kSignalCount];
 bool gOurs[kSignalCount];

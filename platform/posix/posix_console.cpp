@@ -111,7 +111,6 @@ void PosixConsole::send(const std::string& bytes) {
     }
     data += n;
     left -= static_cast<size_t>(n);
-    bytesSent_ += static_cast<uint64_t>(n);
     ++writesSent_;
   }
 }

@@ -77,8 +77,7 @@ class PosixConsole final : public Console {
   bool takeBreak() override;
   std::string driverName() override;
 
-  // What reached the terminal so far: bytes, and write(2) calls that carried them.
-  uint64_t bytesSent() const { return bytesSent_; }
+  // The write(2) calls that carried what reached the terminal so far.
   uint64_t writesSent() const { return writesSent_; }
 
  private:
@@ -107,7 +106,7 @@ class PosixConsole final : public Console {
   std::deque<ConsoleEvent> events_;
   std::string earlyInput_;  // keys typed before the cursor-position answer
   bool handlersInstalled_ = false;
-  uint64_t bytesSent_ = 0, writesSent_ = 0;
+  uint64_t writesSent_ = 0;
 };
 
 }  // namespace przelicz

@@ -10,34 +10,6 @@ namespace przelicz {
 
 namespace {
 
-// Virtual key codes of the keys a terminal can report.
-enum : uint16_t {
-  kVkBack = 8,
-  kVkTab = 9,
-  kVkClear = 12,
-  kVkReturn = 13,
-  kVkEscape = 27,
-  kVkSpace = 32,
-  kVkPrior = 33,
-  kVkNext = 34,
-  kVkEnd = 35,
-  kVkHome = 36,
-  kVkLeft = 37,
-  kVkUp = 38,
-  kVkRight = 39,
-  kVkDown = 40,
-  kVkInsert = 45,
-  kVkDelete = 46,
-  kVkNumpad0 = 96,
-  kVkMultiply = 106,
-  kVkAdd = 107,
-  kVkSeparator = 108,
-  kVkSubtract = 109,
-  kVkDecimal = 110,
-  kVkDivide = 111,
-  kVkF1 = 112,
-};
-
 uint32_t modifierState(int termkeyMods) {
   uint32_t m = 0;
   if (termkeyMods & TERMKEY_KEYMOD_SHIFT) m |= kShiftPressed;

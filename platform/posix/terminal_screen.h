@@ -23,8 +23,6 @@ class TerminalScreen {
   // are sent once they are inside again. Call invalidate() after it, since a terminal that
   // changes size moves or drops what it shows.
   void setVisibleSize(int rows, int cols);
-  int visibleRows() const { return visibleRows_; }
-  int visibleCols() const { return visibleCols_; }
 
   // Copies cells of `rect` from `grid` (gridCols wide, whole-screen coordinates).
   void write(const ConsoleCell* grid, int gridCols, CellRect rect);
@@ -35,7 +33,6 @@ class TerminalScreen {
   void setCursorPosition(int row, int col);
   int cursorRow() const { return cursorRow_; }
   int cursorCol() const { return cursorCol_; }
-  bool cursorHidden() const { return !wantVisible_; }
   bool cursorShapeChanged() const { return shapeSent_; }
 
   // Forgets what the terminal shows (after it was resized or the process resumed): the
@@ -43,9 +40,9 @@ class TerminalScreen {
   void invalidate();
 
   // Appends to `out` the bytes that make the terminal show the grid and the cursor: changed
-  // cells inside the visible size (cursor moves, SGR colours, UTF-8 glyphs), then the cursor shape, visibility and
-  // position. Colours are reset at the end, so text that others write to the terminal comes
-  // out plain.
+  // cells inside the visible size (cursor moves, SGR colours, UTF-8 glyphs), then the cursor shape,
+  // visibility and position. Colours are reset at the end, so text that others write to the
+  // terminal comes out plain.
   void render(std::string& out);
 
   // The bytes that give the terminal back its own cursor and colours, with the cursor at

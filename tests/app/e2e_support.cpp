@@ -119,8 +119,8 @@ std::string priceTableBytes(const std::vector<PriceRecord>& records, int cenamDe
 
 std::vector<StoredRecord> readPriceTable(const std::string& b) {
   std::vector<StoredRecord> out;
-  uint32_t count = uint8_t(b[4]) | uint8_t(b[5]) << 8 | uint8_t(b[6]) << 16 |
-                   uint32_t(uint8_t(b[7])) << 24;
+  uint32_t count =
+      uint8_t(b[4]) | uint8_t(b[5]) << 8 | uint8_t(b[6]) << 16 | uint32_t(uint8_t(b[7])) << 24;
   size_t header = uint8_t(b[8]) | uint8_t(b[9]) << 8;
   size_t length = uint8_t(b[10]) | uint8_t(b[11]) << 8;
   const size_t widths[5] = {20, 10, 10, 2, 10};
@@ -151,7 +151,8 @@ int64_t cents(const std::string& text) {
 std::string centsText(int64_t c) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s%lld.%02lld", c < 0 ? "-" : "",
-                static_cast<long long>(std::llabs(c) / 100), static_cast<long long>(std::llabs(c) % 100));
+                static_cast<long long>(std::llabs(c) / 100),
+                static_cast<long long>(std::llabs(c) % 100));
   return rightAligned(buf, 10);
 }
 

@@ -47,11 +47,11 @@ void writeFile(const std::string& path, const std::string& bytes);
 // A price record as the table stores it.
 struct PriceRecord {
   bool deleted = false;
-  std::string name;          // NAZWA C(20)
-  std::string cenaPz;        // CENA_PZ N(10,2), the field text without padding
-  std::string cenam = "";    // CENAM N(10,2)
-  std::string podatek0;      // PODATEK0 C(2)
-  std::string cena2m = "";   // CENA2M N(10,2)
+  std::string name;         // NAZWA C(20)
+  std::string cenaPz;       // CENA_PZ N(10,2), the field text without padding
+  std::string cenam = "";   // CENAM N(10,2)
+  std::string podatek0;     // PODATEK0 C(2)
+  std::string cena2m = "";  // CENA2M N(10,2)
 };
 
 // The bytes of an AS.DBF (version 0x03, header date 2026-01-02) with the fields NAZWA,

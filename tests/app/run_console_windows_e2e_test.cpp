@@ -12,8 +12,8 @@
 
 #include "e2e_support.h"
 #include "platform/windows/win32_api.h"
-#include "support/console_turn_windows.h"
 #include "platform/windows/windows_console.h"
+#include "support/console_turn_windows.h"
 #include "support/table_holder.h"
 
 namespace przelicz::e2e {
@@ -34,9 +34,7 @@ class WindowsConsoleRunTest : public ::testing::Test {
         blank.data(), info.cols,
         CellRect{0, 0, static_cast<int16_t>(info.rows - 1), static_cast<int16_t>(info.cols - 1)});
   }
-  void TearDown() override {
-    console.closeOutput();
-  }
+  void TearDown() override { console.closeOutput(); }
 
   // The characters of row `row`, columns `left` to `right`.
   std::string text(int16_t row, int16_t left, int16_t right) {

@@ -1,9 +1,8 @@
 // The run at the limits of a POSIX system: an address-space limit too small for the table,
 // and a folder that may be searched but not listed.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -56,9 +55,9 @@ TEST(RunLimitsE2eTest, MemoryTooSmallForTheTableIsInternalFailure9006) {
   TempDir dir;
   const std::string before = tableOfHugeRecords(2000);
   writeFile(dir.file("AS.DBF"), before);
-  testing::ChildProcess run({.argv = {"/bin/sh", "-c", "ulimit -v 100000; exec \"$0\"",
-                                      PRZELICZ_BINARY},
-                             .dir = dir.path()});
+  testing::ChildProcess run(
+      {.argv = {"/bin/sh", "-c", "ulimit -v 100000; exec \"$0\"", PRZELICZ_BINARY},
+       .dir = dir.path()});
   std::string out, err;
   run.collectOutput(60000, out, err);
   EXPECT_EQ(run.wait(), 1) << err;

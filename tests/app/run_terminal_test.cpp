@@ -1,9 +1,8 @@
 // przelicz in a real terminal (tmux, 80 x 25): the absent-table window where and how it
 // should be, a key ending its wait at once, and the terminal as a user expects it after;
 // a background job, a job sent to the background and a terminal that changes size.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,7 +44,8 @@ TEST(RunTerminalTest, AbsentTableWindowThenAKeyEndsItAtOnce) {
   // seconds cannot have begun before this.
   auto start = std::chrono::steady_clock::now();
   PrzeliczInTmux run(dir.path());
-  ASSERT_TRUE(eventually([&] { return run.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
+  ASSERT_TRUE(
+      eventually([&] { return run.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
 
   std::vector<std::string> rows = run.screen();
   // Columns count in cells; the frame characters are multi-byte in UTF-8.
@@ -68,7 +68,8 @@ TEST(RunTerminalTest, AbsentTableWindowThenAKeyEndsItAtOnce) {
   EXPECT_LT(waited, std::chrono::milliseconds(4500));  // not the full five seconds
   EXPECT_EQ(run.status(), "0");
   // A blank screen and a visible cursor.
-  for (const std::string& row : run.screen()) EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
+  for (const std::string& row : run.screen())
+    EXPECT_EQ(row.find_first_not_of(' '), std::string::npos) << row;
   EXPECT_EQ(run.pane("#{cursor_flag}"), "1");
 }
 
@@ -76,8 +77,8 @@ TEST(RunTerminalTest, AbsentTableWindowThenAKeyEndsItAtOnce) {
 class ShellInTmux : public testing::TmuxSession {
  public:
   explicit ShellInTmux(const std::string& dir)
-      : TmuxSession("shell", "cd " + shellQuote(dir) +
-                                 " && PS1='$ ' exec bash --norc --noprofile -i"),
+      : TmuxSession("shell",
+                    "cd " + shellQuote(dir) + " && PS1='$ ' exec bash --norc --noprofile -i"),
         dir_(dir) {}
   // Types a command line and Enter.
   void type(const std::string& line) const {
@@ -124,12 +125,14 @@ TEST(RunTerminalTest, JobSentToTheBackgroundWhileRunningEndsByItself) {
   TempDir dir;
   ShellInTmux shell(dir.path());
   shell.type(shellQuote(PRZELICZ_BINARY));
-  ASSERT_TRUE(eventually([&] { return shell.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
+  ASSERT_TRUE(
+      eventually([&] { return shell.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
   // The stop a user asks for with Ctrl+Z (in the program's raw mode Ctrl+Z is a key).
   const std::string job = testing::shellOutput("ps -o pid= --ppid " + shell.pane("#{pane_pid}"));
   ASSERT_GT(std::atoi(job.c_str()), 0) << job;
   ::kill(std::atoi(job.c_str()), SIGTSTP);
-  ASSERT_TRUE(eventually([&] { return shell.tmux("capture-pane -p -t 0").find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(eventually(
+      [&] { return shell.tmux("capture-pane -p -t 0").find("Stopped") != std::string::npos; }));
   shell.type("bg; wait %1; echo $? > status");
   ASSERT_TRUE(eventually([&] { return !shell.note("status").empty(); }))
       << shell.tmux("capture-pane -p -t 0");
@@ -147,7 +150,8 @@ TEST(RunTerminalTest, JobSentToTheBackgroundWhileRunningEndsByItself) {
 TEST(RunTerminalTest, ResizedWhileTheMessageIsUpLeavesNothingBehind) {
   TempDir dir;
   PrzeliczInTmux run(dir.path());
-  ASSERT_TRUE(eventually([&] { return run.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
+  ASSERT_TRUE(
+      eventually([&] { return run.screen()[17].find("NIE brak as.dbf") != std::string::npos; }));
   auto rowsOfPane = [&] {
     std::stringstream s(run.tmux("capture-pane -p -t 0"));
     std::vector<std::string> rows;
@@ -163,10 +167,13 @@ TEST(RunTerminalTest, ResizedWhileTheMessageIsUpLeavesNothingBehind) {
              std::to_string(size.rows));
     // Drawn again at the new size: the message where it was, cut at the right edge.
     const std::string expected = cells("NIE brak as.dbf", 0, std::min(15, size.cols - 44));
-    ASSERT_TRUE(eventually([&] {
-      std::vector<std::string> rows = rowsOfPane();
-      return rows.size() >= 18 && cells(rows[17], 44, 15).find(expected) == 0;
-    }, 4)) << run.tmux("capture-pane -p -t 0");
+    ASSERT_TRUE(eventually(
+        [&] {
+          std::vector<std::string> rows = rowsOfPane();
+          return rows.size() >= 18 && cells(rows[17], 44, 15).find(expected) == 0;
+        },
+        4))
+        << run.tmux("capture-pane -p -t 0");
     std::vector<std::string> rows = rowsOfPane();
     EXPECT_EQ(rows.size(), static_cast<size_t>(size.rows));
     for (const std::string& row : rows) EXPECT_LE(cellCount(row), static_cast<size_t>(size.cols));

@@ -1,8 +1,7 @@
 // The termination signal of POSIX (SIGTERM) ends a run in order. Windows has no such
 // request: a program there is ended by force or not at all.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <thread>

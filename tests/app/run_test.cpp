@@ -7,10 +7,11 @@
 #include "app/routines.h"
 #include "e2e_support.h"
 #include "platform/memory/memory_platform.h"
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/process.h"
-#include "screen/screen.h"
 #include "runtime/startup.h"
+#include "screen/screen.h"
+#include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal.h"
@@ -24,48 +25,18 @@ using e2e::PriceRecord;
 constexpr uint8_t kWhiteOnRed = 0x4F, kBrightRed = 0x0C, kYellow = 0x0E, kGrey = 0x07,
                   kBlackOnGrey = 0x70, kBrightWhite = 0x0F, kWhiteOnBlue = 0x1F;
 
-std::string hex(uint8_t attr, int n = 1) {
-  char two[3];
-  std::snprintf(two, sizeof two, "%02X", attr);
-  std::string out;
-  for (int i = 0; i < n; ++i) out += two;
-  return out;
-}
+using testing::hex;
+using testing::times;
+using Row = testing::ScreenRow;
 
-std::string times(const char* s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// One row of the screen at one moment: its text and its attributes.
-struct Row {
-  std::string text, attrs;
-};
-
-class RunTest : public ::testing::Test {
+class RunTest : public testing::ProcessFixture {
  protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
-
   void SetUp() override {
     consoleSetup(proc);
-    ERRORSYS(proc);
+    ERRORSYS(proc);  // the run's own handler in place of the recording one
   }
   void TearDown() override { consoleRelease(proc); }
 
-  Row row(int r, int left = 0, int right = 79) {
-    return {mem.console.text(r, left, right), mem.console.attributes(r, left, right)};
-  }
-  // Runs `fn` at the n-th sleep of the fake clock, that is, inside a wait.
-  void atSleep(int n, std::function<void()> fn) {
-    auto count = std::make_shared<int>(0);
-    auto previous = mem.clock.onSleep;
-    mem.clock.onSleep = [=](uint64_t t) {
-      if (previous) previous(t);
-      if (++*count == n) fn();
-    };
-  }
   uint64_t now() { return mem.clock.tickMs(); }
 
   void runMain() {
@@ -100,7 +71,8 @@ TEST_F(RunTest, AlarmWindowHasARedFrameAndRedTextAndGoesAfterFiveSeconds) {
   EXPECT_EQ(inside.text, "║" + std::string(41, ' ') + "║");
   EXPECT_EQ(inside.attrs, hex(kWhiteOnRed) + hex(kGrey, 41) + hex(kWhiteOnRed));
   // "NIE brak as.dbf" (15 characters) starts at column 44, in bright red.
-  EXPECT_EQ(message.text, "║" + std::string(13, ' ') + "NIE brak as.dbf" + std::string(13, ' ') + "║");
+  EXPECT_EQ(message.text,
+            "║" + std::string(13, ' ') + "NIE brak as.dbf" + std::string(13, ' ') + "║");
   EXPECT_EQ(message.attrs, hex(kWhiteOnRed) + hex(kGrey, 13) + hex(kBrightRed, 15) +
                                hex(kGrey, 13) + hex(kWhiteOnRed));
   EXPECT_EQ(below.text, std::string(43, ' '));
@@ -113,14 +85,17 @@ TEST_F(RunTest, MessageFormsChooseColoursWaitsAndWhatStays) {
   struct Case {
     std::vector<Value> args;
     uint8_t frame, text;
-    uint64_t wait;   // milliseconds on the fake clock, 0: none
+    uint64_t wait;  // milliseconds on the fake clock, 0: none
     bool restored;
   } cases[] = {
       {{Value::text("abc")}, kBlackOnGrey, kBrightWhite, 1000, true},
       {{Value::text("abc"), Value::integer(1)}, kBlackOnGrey, kBrightWhite, 1000, true},
       {{Value::text("abc"), Value::floating(0.5, 1)}, kWhiteOnRed, kBrightRed, 500, true},
       {{Value::text("abc"), Value::text("...")}, kBlackOnGrey, kBrightWhite, 0, false},
-      {{Value::text("abc"), Value::integer(5), Value::integer(5)}, kBlackOnGrey, kBrightWhite, 0,
+      {{Value::text("abc"), Value::integer(5), Value::integer(5)},
+       kBlackOnGrey,
+       kBrightWhite,
+       0,
        false},
   };
   for (const Case& c : cases) {
@@ -194,15 +169,15 @@ TEST_F(RunTest, RefusedOpenShowsTheNoticeWhileTryingThenRestores) {
   Row notice;
   atSleep(1, [&] { notice = row(17, 30, 72); });
   uint64_t start = now();
-  Value opened = NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
-                         Value::integer(1));
+  Value opened =
+      NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(1));
   EXPECT_FALSE(opened.asLogical());
   EXPECT_TRUE(NETERR(proc));
   EXPECT_GE(now() - start, 1000u);
   EXPECT_LT(now() - start, 1100u);
   // "Otwieram plik as.dbf" (20 characters) from column 41, in the lasting form's colours.
-  EXPECT_EQ(notice.text, "║" + std::string(10, ' ') + "Otwieram plik as.dbf" +
-                             std::string(11, ' ') + "║");
+  EXPECT_EQ(notice.text,
+            "║" + std::string(10, ' ') + "Otwieram plik as.dbf" + std::string(11, ' ') + "║");
   EXPECT_EQ(notice.attrs, hex(kBlackOnGrey) + hex(kGrey, 10) + hex(kBrightWhite, 20) +
                               hex(kGrey, 11) + hex(kBlackOnGrey));
   EXPECT_EQ(mem.console.dump(0, 0, 24, 79), before);
@@ -237,8 +212,8 @@ TEST_F(RunTest, NetUseWaitCountsAttemptsAndNoticeRules) {
     bool noticeSeen = false;
     atSleep(1, [&] { noticeSeen = row(15, 30, 30).text == "╔"; });
     uint64_t start = now();
-    EXPECT_FALSE(NET_USE(proc, c.file, Value::text("as"), Value::logical(c.exclusive), c.wait)
-                     .asLogical());
+    EXPECT_FALSE(
+        NET_USE(proc, c.file, Value::text("as"), Value::logical(c.exclusive), c.wait).asLogical());
     EXPECT_GE(now() - start, c.waited);
     EXPECT_LT(now() - start, c.waited + 100);
     if (c.waited > 0) {
@@ -250,9 +225,9 @@ TEST_F(RunTest, NetUseWaitCountsAttemptsAndNoticeRules) {
   atSleep(250, [&] { holder.file.reset(); });
   mem.clock.onSleep = nullptr;
   atSleep(250, [&] { holder.file.reset(); });
-  EXPECT_TRUE(NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true),
-                      Value::integer(0))
-                  .asLogical());
+  EXPECT_TRUE(
+      NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(0))
+          .asLogical());
   EXPECT_TRUE(USED(proc));
 }
 
@@ -270,7 +245,8 @@ TEST_F(RunTest, MainShowsTheMissingTableMessageAndEndsOnAClearScreen) {
 }
 
 TEST_F(RunTest, MainRecalculatesAndLeavesNothingOnTheScreen) {
-  writeTable({{false, "Kawa", "12.35", "", "22", ""}, {true, "Stary", "1.00", "7.00", "8", "8.00"}});
+  writeTable(
+      {{false, "Kawa", "12.35", "", "22", ""}, {true, "Stary", "1.00", "7.00", "8", "8.00"}});
   runMain();
   auto stored = e2e::readPriceTable(*mem.files.readFile("AS.DBF"));
   EXPECT_EQ(stored[0].fields[2], "     13.59");
@@ -290,19 +266,20 @@ TEST_F(RunTest, DataWidthDialogAnsweredDefaultGoesOn) {
     boxTop = row(10, 18, 60);
     title = row(11, 18, 60);
     buttons = row(13, 18, 60);
-    mem.console.keyDown(27, 27);  // Esc
+    mem.console.keyDown(kVkEscape, 27);
   });
   atSleep(3, [&] {
     again = row(11, 18, 60);
-    mem.console.keyDown(39, 0);  // Right: "Default"
-    mem.console.keyDown(13, 13);  // Enter
+    mem.console.keyDown(kVkRight, 0);  // "Default"
+    mem.console.keyDown(kVkReturn, 13);
   });
   runMain();
   EXPECT_EQ(boxTop.text, "┌" + times("─", 41) + "┐");
   EXPECT_EQ(boxTop.attrs, hex(kWhiteOnRed, 43));
   EXPECT_EQ(title.text, "│   Error DBFNTX/1021  Data width error   │");
   // " Quit " from column 31, " Default " 4 + 4 columns further right, at 39.
-  EXPECT_EQ(buttons.text, "│" + std::string(13, ' ') + "Quit    Default" + std::string(13, ' ') + "│");
+  EXPECT_EQ(buttons.text,
+            "│" + std::string(13, ' ') + "Quit    Default" + std::string(13, ' ') + "│");
   EXPECT_EQ(buttons.attrs, hex(kWhiteOnRed, 13) + hex(kWhiteOnBlue, 6) + hex(kWhiteOnRed, 24));
   EXPECT_EQ(again.text, title.text);
 
@@ -350,7 +327,8 @@ TEST_F(RunTest, DialogLinesAndButtons) {
   } cases[] = {
       {"a;b;c", {"a", "b", "c"}},
       {std::string(70, 'x'), {std::string(58, 'x'), std::string(12, 'x')}},
-      {std::string(50, 'a') + " " + std::string(20, 'b'), {std::string(50, 'a'), std::string(20, 'b')}},
+      {std::string(50, 'a') + " " + std::string(20, 'b'),
+       {std::string(50, 'a'), std::string(20, 'b')}},
       {std::string(57, 'a') + "  " + std::string(3, 'b'), {std::string(57, 'a'), " bbb"}},
       {"", {""}},
   };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/memory/memory_files.h"
 #include "platform/native.h"
@@ -93,6 +94,7 @@ TEST_P(FileSystemContract, ShareModesConflictBetweenHandles) {
                {FileShare::Exclusive, FileShare::Shared, false},
                {FileShare::Exclusive, FileShare::Exclusive, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     OpenResult a = fs().open(name("t.dbf"), FileAccess::ReadWrite, c.first);
     ASSERT_TRUE(a.file);
     OpenResult b = fs().open(name("t.dbf"), FileAccess::ReadOnly, c.second);

@@ -17,7 +17,7 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_clock.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

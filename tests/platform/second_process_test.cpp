@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "platform/native.h"
 #include "support/table_holder.h"
@@ -30,6 +31,7 @@ TEST_F(SecondProcessTest, ShareModesKeepOtherProcessesOut) {
                {FileShare::Exclusive, FileShare::Shared, kOsSharingViolation},
                {FileShare::Exclusive, FileShare::Exclusive, kOsSharingViolation}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     TableHolder other(path, c.theirs);
     ASSERT_TRUE(other.holding);
     // Our name differs in case: the lookup finds their file all the same.

@@ -1,9 +1,8 @@
 // Terminal input bytes to key codes: the decoder of the POSIX console followed by the key
 // translation, as INKEY sees them.
-#include "platform/posix/terminal_keys.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/posix/terminal_keys.h"
 #include "screen/key_translation.h"
 
 namespace przelicz {

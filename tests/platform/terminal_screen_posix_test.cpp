@@ -1,7 +1,7 @@
 // The cell diff of the terminal front end: what bytes a change of cells and cursor costs.
-#include "platform/posix/terminal_screen.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/posix/terminal_screen.h"
 
 namespace przelicz {
 namespace {

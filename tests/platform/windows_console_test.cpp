@@ -12,9 +12,9 @@
 #include "platform/memory/memory_platform.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/win32_api.h"
-#include "support/console_turn_windows.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
+#include "support/console_turn_windows.h"
 
 namespace przelicz {
 namespace {

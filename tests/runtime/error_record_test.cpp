@@ -1,9 +1,12 @@
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
+#include "value/arithmetic.h"
 
 namespace przelicz {
 namespace {
@@ -14,13 +17,17 @@ class ErrorRecordTest : public ::testing::Test {
   Process proc{mem.platform};
 
   void installHandler(std::function<Value(ErrorRecord&)> fn) {
-    ERRORBLOCK(proc, Value::block([fn](std::span<const Value> args) {
-                 return fn(*args[0].asObject());
-               }));
+    ERRORBLOCK(proc,
+               Value::block([fn](std::span<const Value> args) { return fn(*args[0].asObject()); }));
   }
   ErrorRecord openError(int flags) {
-    return makeError(proc, {.genCode = kErrOpen, .subCode = 1001, .subsystem = "DBFNTX",
-                            .operation = "", .flags = flags, .filename = "as.dbf", .osCode = 2});
+    return makeError(proc, {.genCode = kErrOpen,
+                            .subCode = 1001,
+                            .subsystem = "DBFNTX",
+                            .operation = "",
+                            .flags = flags,
+                            .filename = "as.dbf",
+                            .osCode = 2});
   }
 };
 
@@ -40,11 +47,19 @@ TEST_F(ErrorRecordTest, DescriptionsOfGeneralCodes) {
   struct Case {
     int code;
     const char* text;
-  } cases[] = {{0, "Unknown error"},    {1, "Argument error"},     {5, "Zero divisor"},
-               {9, ""},                 {17, "Illegal characters in alias"},
-               {21, "Open error"},      {34, "Data width error"},  {41, "Lock Failure"},
-               {42, ""},                {46, "array access"},      {50, "conditional"},
-               {51, ""},                {-1, ""}};
+  } cases[] = {{0, "Unknown error"},
+               {1, "Argument error"},
+               {5, "Zero divisor"},
+               {9, ""},
+               {17, "Illegal characters in alias"},
+               {21, "Open error"},
+               {34, "Data width error"},
+               {41, "Lock Failure"},
+               {42, ""},
+               {46, "array access"},
+               {50, "conditional"},
+               {51, ""},
+               {-1, ""}};
   for (const Case& c : cases) EXPECT_EQ(genCodeDescription(c.code), c.text) << c.code;
 }
 
@@ -52,8 +67,8 @@ TEST_F(ErrorRecordTest, MakeErrorFillsDefaultsAndTheRoutineRunning) {
   RoutineFrame frame(proc, "NET_USE");
   frame.at();
   int line = __LINE__ - 1;
-  ErrorRecord e = makeError(proc, {.genCode = kErrZeroDiv, .subCode = 1340, .operation = "/",
-                                   .flags = kCanSubstitute});
+  ErrorRecord e = makeError(
+      proc, {.genCode = kErrZeroDiv, .subCode = 1340, .operation = "/", .flags = kCanSubstitute});
   EXPECT_EQ(e.subsystem, "BASE");
   EXPECT_EQ(e.description, "Zero divisor");
   EXPECT_EQ(e.procName, "NET_USE");
@@ -95,6 +110,30 @@ TEST_F(ErrorRecordTest, SubstituteVariantReturnsWhateverTheHandlerGives) {
 
 // Each unaccepted answer is internal failure 9001: title and text on the error output,
 // the call stack innermost first, exit code 1.
+TEST_F(ErrorRecordTest, NumericOperationsReachTheSettingAndHandlerThroughTheProcess) {
+  ErrorRecord seen;
+  installHandler([&](ErrorRecord& e) {
+    seen = e;
+    return Value::text("instead");
+  });
+  RoutineFrame frame(proc, "MAIN");
+  frame.at();
+  int line = __LINE__ - 1;
+  Value result = divide(proc, Value::integer(1), Value::integer(0));
+  EXPECT_TRUE(result.identical(Value::text("instead")));
+  EXPECT_EQ(seen.genCode, kErrZeroDiv);
+  EXPECT_EQ(seen.description, "Zero divisor");
+  EXPECT_TRUE(seen.canSubstitute);
+  EXPECT_EQ(seen.procName, "MAIN");
+  EXPECT_EQ(seen.procLine, line);
+  EXPECT_EQ(proc.errorNesting, 0);
+
+  for (int decimals : {0, 5}) {
+    proc.settings.decimals = decimals;
+    EXPECT_EQ(divide(proc, Value::integer(1), Value::integer(4)).decimals(), decimals);
+  }
+}
+
 TEST_F(ErrorRecordTest, UnacceptedAnswersAreInternalFailure9001) {
   struct Case {
     int flags;
@@ -104,6 +143,7 @@ TEST_F(ErrorRecordTest, UnacceptedAnswersAreInternalFailure9001) {
                {kCanRetry | kCanDefault, Value()},
                {kCanRetry | kCanDefault, Value::integer(1)}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     MemoryPlatform m;
     Process p(m.platform);
     Value answer = c.answer;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
+#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
-#include "runtime/process.h"
 
 namespace przelicz {
 namespace {
@@ -61,10 +61,14 @@ TEST(ErrorTextsTest, LogHoldsEveryPartInOrderWithCrLf) {
   proc.settings.dateFormat = "dd.mm.yyyy";
   RoutineFrame main(proc, "MAIN");
   RoutineFrame passes(proc, "PRZELICZ_CENY");
-  ErrorRecord e = makeError(proc, {.genCode = kErrDataWidth, .subCode = 1021,
-                                   .subsystem = "DBFNTX", .flags = kCanDefault});
-  ScreenDump screen{.colorSpec = "W/N,N/W,N/N,N/N,N/W", .cursorStyle = 0, .maxCol = 3,
-                    .maxRow = 1, .rows = {"ab  ", "  cd"}};
+  ErrorRecord e = makeError(
+      proc,
+      {.genCode = kErrDataWidth, .subCode = 1021, .subsystem = "DBFNTX", .flags = kCanDefault});
+  ScreenDump screen{.colorSpec = "W/N,N/W,N/N,N/N,N/W",
+                    .cursorStyle = 0,
+                    .maxCol = 3,
+                    .maxRow = 1,
+                    .rows = {"ab  ", "  cd"}};
   std::string log = buildErrorLog(proc, e, screen);
   const char* expectedInOrder[] = {
       "******** Error log file ********",  // part of the centred title

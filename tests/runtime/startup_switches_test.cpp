@@ -32,8 +32,7 @@ TEST(StartupSwitchesTest, SwitchesMatchByPrefixWithoutRegardToCase) {
   for (const Case& c : cases) {
     MemorySystem system;
     system.env = c.env;
-    EXPECT_EQ(findSwitch(c.name, c.args, system), c.value)
-        << c.name << " with " << c.args.back();
+    EXPECT_EQ(findSwitch(c.name, c.args, system), c.value) << c.name << " with " << c.args.back();
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 #include "screen/colors.h"
 #include "screen/console_setup.h"
 #include "screen/screen_state.h"
@@ -71,6 +73,7 @@ TEST(ColorTable, PairCountsDecideTheUnselectedEntryAndTheSize) {
       {"W,W,W,W,W,G/R", "W/N,W/N,W/N,W/N,W/N,G/R"},  // six pairs: six entries
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     ColorTable t;
     t.apply("B/G,R/W,G/B,BG/R,W/B");
     ASSERT_EQ(t.textForm(), "B/G,R/W,G/B,BG/R,W/B");
@@ -113,7 +116,7 @@ TEST(SetColor, ReturnsTheFormBeforeTheCallAndKeepsTheSettingsText) {
   EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
   EXPECT_EQ(SETCOLOR(proc, Value::text("W+/R")), "W/N,N/W,N/N,N/N,N/W");
   EXPECT_EQ(SETCOLOR(proc), "W+/R,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(proc.screen().colorText, "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(screenState(proc).colorText, "W+/R,N/W,N/N,N/N,N/W");
   EXPECT_EQ(drawingAttribute(proc), 79);
   // Other kinds only read.
   EXPECT_EQ(SETCOLOR(proc, Value::integer(7)), "W+/R,N/W,N/N,N/N,N/W");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace przelicz {
@@ -36,7 +36,7 @@ TEST(ConsoleSetup, TakesSizeCursorAndContentsAndSendsNothing) {
   EXPECT_TRUE(mem.console.breakHandlerInstalled);
   EXPECT_TRUE(mem.console.inputModeSet);
   EXPECT_EQ(mem.console.inputMode, ConsoleInputMode::KeysAndMouse);
-  EXPECT_EQ(proc.screen().lineBreak, "\r\n");
+  EXPECT_EQ(screenState(proc).lineBreak, "\r\n");
   EXPECT_EQ(mem.system.errorOutput, "");
 }
 
@@ -62,7 +62,7 @@ TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
   EXPECT_FALSE(mem.console.inputOpen);
   EXPECT_FALSE(mem.console.breakHandlerInstalled);
   EXPECT_EQ(mem.console.windowsSet.back().bottom, 24);
-  EXPECT_EQ(proc.screen().lineBreak, "\n");
+  EXPECT_EQ(screenState(proc).lineBreak, "\n");
   EXPECT_EQ(MAXROW(proc), 0);
   const int writes = mem.console.cellWrites;
   DEVOUT(proc, txt("after"), Value(), num(0), num(0));  // no screen any more

@@ -2,6 +2,8 @@
 // position and the cursor.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/screen/screen_fixture.h"
 
 namespace przelicz {
@@ -207,6 +209,7 @@ TEST_F(Drawing, SetPosAdjustsPositionsOffTheScreen) {
       {24, 79, 24, 79, true}, {0, 0, 0, 0, true},    {25, 80, 25, 80, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     SETPOS(proc, num(c.row), num(c.col));
     EXPECT_EQ(position(), std::make_pair(c.wantRow, c.wantCol)) << c.row << "," << c.col;
     EXPECT_EQ(mem.console.cursorVisible, c.cursorShown) << c.row << "," << c.col;

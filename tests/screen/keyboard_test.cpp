@@ -2,15 +2,12 @@
 // the fake clock.
 #include <gtest/gtest.h>
 
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 #include "screen/key_translation.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace przelicz {
 namespace {
-
-// Virtual keys used below.
-enum : uint16_t { kVkReturn = 13, kVkEscape = 27, kVkShift = 16, kVkTab = 9, kVkF1 = 112 };
 
 class Keyboard : public ScreenTest {
  protected:
@@ -102,33 +99,33 @@ TEST_F(Keyboard, KeysArriveAsTheirCodes) {
       {"Shift+F5", {true, 1, kVkF1 + 4, 0, 0, kShiftPressed}, -14},
       {"Ctrl+F10", {true, 1, kVkF1 + 9, 0, 0, kRightCtrlPressed}, -29},
       {"Alt+F12", {true, 1, kVkF1 + 11, 0, 0, kLeftAltPressed}, -47},
-      {"Left", {true, 1, 37, 0, 0, kEnhancedKey}, 19},
-      {"Ctrl+Right", {true, 1, 39, 0, 0, kLeftCtrlPressed}, 2},
-      {"Shift+Up", {true, 1, 38, 0, 0, kShiftPressed}, 425},
-      {"Ctrl+Shift+Up", {true, 1, 38, 0, 0, kShiftPressed | kLeftCtrlPressed}, 5},
-      {"Home", {true, 1, 36, 0, 0, 0}, 1},
-      {"PgDn", {true, 1, 34, 0, 0, 0}, 3},
-      {"Del", {true, 1, 46, 0, 0, 0}, 7},
-      {"keypad Del with a dot", {true, 1, 46, 0, '.', 0}, '.'},
+      {"Left", {true, 1, kVkLeft, 0, 0, kEnhancedKey}, 19},
+      {"Ctrl+Right", {true, 1, kVkRight, 0, 0, kLeftCtrlPressed}, 2},
+      {"Shift+Up", {true, 1, kVkUp, 0, 0, kShiftPressed}, 425},
+      {"Ctrl+Shift+Up", {true, 1, kVkUp, 0, 0, kShiftPressed | kLeftCtrlPressed}, 5},
+      {"Home", {true, 1, kVkHome, 0, 0, 0}, 1},
+      {"PgDn", {true, 1, kVkNext, 0, 0, 0}, 3},
+      {"Del", {true, 1, kVkDelete, 0, 0, 0}, 7},
+      {"keypad Del with a dot", {true, 1, kVkDelete, 0, '.', 0}, '.'},
       {"Tab", {true, 1, kVkTab, 0, 9, 0}, 9},
       {"Shift+Tab", {true, 1, kVkTab, 0, 9, kShiftPressed}, 271},
       {"Ctrl+Shift+Tab", {true, 1, kVkTab, 0, 9, kShiftPressed | kLeftCtrlPressed}, 423},
-      {"Backspace", {true, 1, 8, 0, 8, 0}, 8},
-      {"Shift+Backspace", {true, 1, 8, 0, 8, kShiftPressed}, 8},
+      {"Backspace", {true, 1, kVkBack, 0, 8, 0}, 8},
+      {"Shift+Backspace", {true, 1, kVkBack, 0, 8, kShiftPressed}, 8},
       {"Alt+C", {true, 1, 'C', 0, 'c', kLeftAltPressed}, 302},
       {"right Alt+C", {true, 1, 'C', 0, 'c', kRightAltPressed}, 302},
       {"Alt+D", {true, 1, 'D', 0, 'd', kLeftAltPressed}, 288},
       {"Alt+x", {true, 1, 'X', 0, 'x', kLeftAltPressed}, 301},
       {"Alt+7", {true, 1, '7', 0, '7', kLeftAltPressed}, 382},
-      {"Alt+-", {true, 1, 189, 0, '-', kLeftAltPressed}, 386},
-      {"right Alt+- has no code of its own", {true, 1, 189, 0, '-', kRightAltPressed}, '-'},
+      {"Alt+-", {true, 1, kVkOemMinus, 0, '-', kLeftAltPressed}, 386},
+      {"right Alt+- has no code of its own", {true, 1, kVkOemMinus, 0, '-', kRightAltPressed}, '-'},
       {"Ctrl+A", {true, 1, 'A', 0, 1, kLeftCtrlPressed}, 1},
       {"Ctrl+C", {true, 1, 'C', 0, 3, kLeftCtrlPressed}, 3},
       {"Ctrl+2", {true, 1, '2', 0, '2', kLeftCtrlPressed}, 259},
-      {"Ctrl+\\", {true, 1, 220, 0, 0x1C, kLeftCtrlPressed}, 28},
-      {"keypad /", {true, 1, 111, 0, '/', 0}, 47},
-      {"keypad / on a /? key", {true, 1, 191, 0, '/', kEnhancedKey | kLeftAltPressed}, 420},
-      {"enhanced ? key", {true, 1, 191, 0, '?', kEnhancedKey}, 47},
+      {"Ctrl+\\", {true, 1, kVkOem5, 0, 0x1C, kLeftCtrlPressed}, 28},
+      {"keypad /", {true, 1, kVkDivide, 0, '/', 0}, 47},
+      {"keypad / on a /? key", {true, 1, kVkOem2, 0, '/', kEnhancedKey | kLeftAltPressed}, 420},
+      {"enhanced ? key", {true, 1, kVkOem2, 0, '?', kEnhancedKey}, 47},
       {"national letter", {true, 1, 0, 0, 0xA5, 0}, 0xA5},
       {"Shift alone", {true, 1, kVkShift, 0, 0, kShiftPressed}, 0},
   };
@@ -157,7 +154,7 @@ TEST_F(Keyboard, FullQueueLosesTheNewestKey) {
   for (int i = 0; i < 60; ++i) {
     mem.console.keyDown('A', static_cast<uint8_t>('!' + i));
     pollCancelKeys(proc);  // the very first step looks at the keyboard
-    proc.screen().workSteps = 0;
+    screenState(proc).workSteps = 0;
   }
   for (int i = 0; i < 49; ++i) EXPECT_EQ(INKEY(proc), '!' + i);
   EXPECT_EQ(INKEY(proc), 0);  // keys 50 to 60 found the queue full
@@ -262,23 +259,23 @@ TEST(KeyboardNoMouse, MouseEventsAreIgnoredAndTheConsoleKeepsCtrlC) {
 
 TEST_F(Keyboard, AltAndKeypadDigitsEnterACharacterByNumber) {
   constexpr uint32_t kComplete = 1u << 26;
-  mem.console.keyDown(18, 0, kLeftAltPressed, 1, 56);
+  mem.console.keyDown(kVkMenu, 0, kLeftAltPressed, 1, 56);
   for (uint16_t scan : {79, 77, 76}) {  // keypad 1, 6, 5
     mem.console.keyDown(0, 0, kLeftAltPressed, 1, scan);
     mem.console.keyUp(0, 0, kLeftAltPressed, scan);
   }
-  mem.console.keyUp(18, 0, kComplete, 56);
+  mem.console.keyUp(kVkMenu, 0, kComplete, 56);
   EXPECT_EQ(INKEY(proc, num(1)), 165);
 
   // Another key ends the entry and counts as itself.
-  mem.console.keyDown(18, 0, kLeftAltPressed, 1, 56);
+  mem.console.keyDown(kVkMenu, 0, kLeftAltPressed, 1, 56);
   mem.console.keyDown('X', 'x', kLeftAltPressed, 1, 45);
   EXPECT_EQ(INKEY(proc, num(1)), 301);
 }
 
 TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {
   mem.console.typeText("ab");
-  KeyQueue& queue = proc.screen().keys;
+  KeyQueue& queue = screenState(proc).keys;
   pollCancelKeys(proc);  // the first step looks
   for (int i = 1; i < 65536; ++i) pollCancelKeys(proc);
   EXPECT_EQ(queue.pop(), 'a');  // ... and the next 65,535 do not
@@ -287,13 +284,13 @@ TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {
   EXPECT_EQ(queue.pop(), 'b');
 
   SETCANCEL(proc, Value::logical(false));  // off: no look at all
-  proc.screen().workSteps = 0;
+  screenState(proc).workSteps = 0;
   mem.console.typeText("c");
   pollCancelKeys(proc);
   EXPECT_EQ(mem.console.events.size(), 1u);
 
   SETCANCEL(proc, Value::logical(true));
-  proc.screen().workSteps = 0;
+  screenState(proc).workSteps = 0;
   mem.console.events.clear();
   mem.console.keyDown('C', 'c', kLeftAltPressed);
   EXPECT_THROW(pollCancelKeys(proc), QuitSignal);

@@ -6,21 +6,17 @@
 
 #include <string>
 
-#include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
+#include "tests/support/process_fixture.h"
 
 namespace przelicz {
 
 inline Value num(int64_t v) { return Value::longInteger(v); }
 inline Value txt(std::string_view s) { return Value::text(s); }
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public testing::ProcessFixture {
  protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
-
   // Gives the console `rows` x `cols` cells, each showing `fill`, and sets it up.
   void setUpConsole(int16_t rows = 25, int16_t cols = 80, char fill = '.') {
     mem.console = MemoryConsole(rows, cols);
@@ -28,12 +24,12 @@ class ScreenTest : public ::testing::Test {
     consoleSetup(proc);
   }
   void SetUp() override { setUpConsole(); }
+  // No console test expects an error record.
+  void TearDown() override { EXPECT_EQ(codes(), std::vector<std::string>{}); }
 
   // Rows top..bottom, columns left..right of the console as text, one line per row.
   std::string picture(int top, int left, int bottom, int right) const {
-    std::string out;
-    for (int r = top; r <= bottom; ++r) out += mem.console.text(r, left, right) + "\n";
-    return out;
+    return testing::screenPicture(mem.console, top, left, bottom, right);
   }
   std::string row(int r) const { return mem.console.text(r); }
   std::pair<int, int> position() { return {ROW(proc), COL(proc)}; }

@@ -1,8 +1,8 @@
-#include "support/shell_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+#include "support/shell_commands.h"
 
 namespace przelicz::testing {
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "table/table_names.h"
 #include "table/work_area.h"
 #include "tests/table/dbf_bytes.h"
@@ -159,6 +161,7 @@ TEST_F(CommandsTest, SelectingWorkAreas) {
                {Value::text("cc"), 3},     {Value::text("B"), 2},        {Value::text("4x"), 4},
                {Value::text("0"), 2}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     DBSELECTAREA(proc, Value::integer(1));
     DBSELECTAREA(proc, c.area);
     EXPECT_EQ(SELECT(proc), c.selected);

@@ -11,8 +11,9 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -40,12 +41,7 @@ class CreateInteropTest : public ::testing::Test {
         (std::filesystem::temp_directory_path() / "przelicz-create-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     proc.settings.defaultDir = dir;
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-                 proc.quitRequested = !e.canDefault;
-                 return Value::logical(false);
-               }));
+    handler.install(proc);
   }
   ~CreateInteropTest() override { std::filesystem::remove_all(dir); }
 
@@ -55,7 +51,7 @@ class CreateInteropTest : public ::testing::Test {
   }
 
   std::string dir;
-  std::vector<std::string> errors;
+  RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   PosixFileSystem files;
   Platform platform{files, mem.console, mem.clock, mem.system};
@@ -72,7 +68,7 @@ TEST_F(CreateInteropTest, CreatedTablesAreReadByEveryPeer) {
            Value::array({entry("NAME", "C", 4), entry("NOTE", "M", 10)}));
   DBCREATE(proc, Value::text("ints"),
            Value::array({entry("I4", "4", 0), entry("I2", "I", 4), entry("D", "8", 8, 2)}));
-  ASSERT_TRUE(errors.empty());
+  ASSERT_TRUE(handler.codes().empty());
 
   EXPECT_EQ(python(R"(import dbfread, dbf
 for name in ['x', 'plain', 'wide', 'memo', 'ints']:
@@ -119,7 +115,7 @@ t.close()
   FIELDPUT(proc, "QTY", Value::integer(2));
   FIELDPUT(proc, "NOTE", Value::text("memo two"));
   DBCLOSEAREA(proc);
-  ASSERT_TRUE(errors.empty());
+  ASSERT_TRUE(handler.codes().empty());
   EXPECT_EQ(python(R"(import dbf
 t = dbf.Table('peer.dbf')
 t.open()
@@ -158,7 +154,7 @@ TEST_F(CreateInteropTest, RecordsOfCreatedTablesReadTheSameInEveryPeer) {
     FIELDPUT(proc, "NOTE", Value::text(r.note));
   }
   DBCLOSEAREA(proc);
-  ASSERT_TRUE(errors.empty());
+  ASSERT_TRUE(handler.codes().empty());
   const std::string expected =
       "first|12.35|7|2024-05-17|T|memo one\n"
       "second record here|-0.50|-42||F|m*600\n"
@@ -228,7 +224,7 @@ def records(command, pattern, start, keys=('NAME', 'PRICE', 'QTY', 'DAY', 'OK', 
   FIELDPUT(proc, "I4", Value::integer(-123456));
   FIELDPUT(proc, "I2", Value::integer(-1234));
   DBCLOSEAREA(proc);
-  ASSERT_TRUE(errors.empty());
+  ASSERT_TRUE(handler.codes().empty());
   // dbfread reads the long text and the I of length 4 but refuses I of other lengths;
   // python3-dbf takes neither I fields nor character fields over 255 in such a table;
   // GDAL (ogrinfo) takes only the low length byte of a character field, so it reads TEXT as

@@ -2,6 +2,8 @@
 // field list, the refusals that write nothing, and where the new table is opened.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "table/work_area.h"
@@ -29,7 +31,7 @@ class CreateTest : public TableFixture {
 };
 
 TEST_F(CreateTest, AOneFieldTableIsSixtySevenBytes) {
-  proc.tables().select(7);
+  tables(proc).select(7);
   Value result = create("x", {entry("code", "c", 10)});
   EXPECT_TRUE(result.isNil());
   EXPECT_EQ(SELECT(proc), 7);
@@ -145,8 +147,9 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
            {Value::text("A"), Value::text("C"), Value::text("1"), Value::integer(0)})}),
        "1/1014"},
   };
-  proc.tables().select(3);
+  tables(proc).select(3);
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     errors.clear();
     // These allow no default: the test handler quits, as the dialog's "Quit" would.
     EXPECT_THROW(DBCREATE(proc, c.name, c.list), QuitSignal) << c.code;
@@ -156,7 +159,7 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
     EXPECT_EQ(errors[0].operation, "DBCREATE");
     EXPECT_FALSE(mem.files.exists("a.dbf"));
     EXPECT_EQ(SELECT(proc), 3);
-    EXPECT_EQ(proc.tables().usedNumbers().size(), 0u);
+    EXPECT_EQ(tables(proc).usedNumbers().size(), 0u);
   }
   errors.clear();
   EXPECT_THROW(create("a", {entry("A", "C", 1)}, Value(), Value(), Value::text("xyz")), QuitSignal);
@@ -188,7 +191,7 @@ TEST_F(CreateTest, KeepOpenChoosesTheWorkAreaAndTheAlias) {
   EXPECT_EQ(currentWorkArea(proc)->table().fields[0].name, "B");
 
   // false: the table of the current number is replaced, the alias is the name part.
-  proc.tables().select(1);
+  tables(proc).select(1);
   EXPECT_TRUE(create("dir3", {entry("C", "L", 1)}, Value::logical(false)).asLogical());
   EXPECT_EQ(SELECT(proc), 1);
   EXPECT_EQ(currentWorkArea(proc)->alias(), "DIR3");
@@ -225,7 +228,7 @@ TEST_F(CreateTest, ACreateErrorIsRetriedWhileTheHandlerAsksForIt) {
 }
 
 TEST_F(CreateTest, TheStructureTableIsCreatedAndLeftOpenUnderItsNamePart) {
-  proc.tables().select(4);
+  tables(proc).select(4);
   EXPECT_TRUE(__DBCREATE(proc, Value::text("strukt07")).asLogical());
   EXPECT_EQ(SELECT(proc), 4);
   WorkArea* area = currentWorkArea(proc);

@@ -68,42 +68,6 @@ TEST(FieldDecodeTest, NumericFieldsTakeTheirKindAndWidthFromTheDescriptor) {
   }
 }
 
-// Numeric fields with decimals are read by a shortcut when they hold the usual shape
-// (blanks, a minus, digits, the point in its place, the decimals); whatever they hold, the
-// value must be the text-to-number rule's to the last bit. Texts of that shape and of
-// shapes one byte away from it, in fields of every length and 0 to 4 decimals.
-TEST(FieldDecodeTest, NumericFieldsReadAsTheTextToNumberRuleToTheLastBit) {
-  std::mt19937_64 random(7);
-  const std::string alphabet(" -+.*\t0123456789x\0", 19);
-  int checked = 0;
-  for (int i = 0; i < 400000; ++i) {
-    const uint8_t length = static_cast<uint8_t>(1 + random() % 20);
-    const uint8_t decimals = static_cast<uint8_t>(random() % 5);
-    std::string text(length, ' ');
-    const int point = decimals > 0 ? length - decimals - 1 : length;
-    const int digits = point < 1 ? 0 : static_cast<int>(random() % (point + 1));
-    for (int at = point - digits; at < point; ++at) text[at] = static_cast<char>('0' + random() % 10);
-    if (digits < point && random() % 3 == 0) text[point - digits - 1] = '-';
-    if (decimals > 0 && point >= 0) {
-      text[point] = '.';
-      for (int at = point + 1; at < length; ++at) text[at] = static_cast<char>('0' + random() % 10);
-    }
-    if (random() % 4 == 0) text[random() % length] = alphabet[random() % alphabet.size()];
-    const FieldDescription f = field('N', length, decimals);
-    if (decimals == 0 && length < 10) continue;  // integers: not this shortcut
-    const ParsedNumber rule = parseNumber(text.data(), text.size());
-    const double expected = rule.isDouble ? rule.real : static_cast<double>(rule.integer);
-    const Value v = decode(f, text);
-    ASSERT_EQ(v.kind(), Kind::Double) << '"' << text << '"';
-    const double got = v.asDouble();
-    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
-        << '"' << text << "\" in N" << int{length} << "," << int{decimals} << ": " << got
-        << " instead of " << expected;
-    ++checked;
-  }
-  EXPECT_GT(checked, 100000);
-}
-
 TEST(FieldDecodeTest, BinaryNumbers) {
   struct Case {
     char letter;

@@ -25,11 +25,11 @@ class LocksTest : public TableFixture {
   }
   // Opens t.dbf in work area `n` under `alias`, shared unless told otherwise.
   WorkArea* open(int n, const char* alias, bool shared = true, bool readOnly = false) {
-    proc.tables().select(n);
+    tables(proc).select(n);
     DBUSEAREA(proc, false, "", "t", alias, shared, readOnly);
     return currentWorkArea(proc);
   }
-  void select(int n) { proc.tables().select(n); }
+  void select(int n) { tables(proc).select(n); }
   uint32_t headerCount() {
     return readU32(reinterpret_cast<const uint8_t*>(file("t.dbf").data() + 4));
   }

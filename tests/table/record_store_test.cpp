@@ -42,28 +42,34 @@ class RecordingFile final : public File {
 
 TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
   const uint32_t length = 63, count = 5000, header = 98;
-  RecordingFile file;
-  file.data.assign(header + count * length, 'o');
-  std::string expected = file.data;
-
-  RecordStore store;
-  store.attach(&file, header, length, true);
-  std::mt19937 random(7);
-  std::vector<uint8_t> record(length);
-  for (uint32_t n = 1; n <= count; ++n) {
-    if (!store.covers(n) && store.hasPendingWrites()) {
-      ASSERT_EQ(store.flush(), 0);
+  // The same visits on an exclusive store (block cache) and on a shared one (record by
+  // record) must leave the same bytes, the ones expected.
+  std::string expected(header + count * length, 'o');
+  auto visit = [&](RecordingFile& file, bool exclusive) {
+    file.data.assign(header + count * length, 'o');
+    RecordStore store;
+    store.attach(&file, header, length, exclusive);
+    std::mt19937 random(7);
+    std::vector<uint8_t> record(length);
+    for (uint32_t n = 1; n <= count; ++n) {
+      if (!store.covers(n) && store.hasPendingWrites()) {
+        ASSERT_EQ(store.flush(), 0);
+      }
+      ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
+      if (n % 5 == 0) continue;  // some records stay as they were
+      // Change one field, somewhere in the record; sometimes store it unchanged.
+      uint32_t at = 1 + random() % 50, width = 1 + random() % 12;
+      if (n % 7 != 0) std::memset(record.data() + at, 'a' + n % 26, width);
+      std::memcpy(expected.data() + header + size_t{n - 1} * length, record.data(), length);
+      ASSERT_EQ(store.write(n, record.data()).bytes, length);
     }
-    ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
-    if (n % 5 == 0) continue;  // some records stay as they were
-    // Change one field, somewhere in the record; sometimes store it unchanged.
-    uint32_t at = 1 + random() % 50, width = 1 + random() % 12;
-    if (n % 7 != 0) std::memset(record.data() + at, 'a' + n % 26, width);
-    std::memcpy(expected.data() + header + size_t{n - 1} * length, record.data(), length);
-    ASSERT_EQ(store.write(n, record.data()).bytes, length);
-  }
-  ASSERT_EQ(store.flush(), 0);
+    ASSERT_EQ(store.flush(), 0);
+  };
+  RecordingFile file, sharedFile;
+  visit(file, true);
   EXPECT_EQ(file.data, expected);
+  visit(sharedFile, false);
+  EXPECT_EQ(sharedFile.data, file.data) << "shared and exclusive differ";
 
   // A kill may cut a write at any 4 KiB boundary inside it. The record straddling such a
   // boundary has changed bytes on one side of it at most, unless the boundary is the write's
@@ -84,8 +90,8 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
     const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
     for (uint64_t p = firstBoundary; p < end; p += 4096) {
       if (!changedBothSides(p)) continue;
-      EXPECT_TRUE(p == firstBoundary && start >= recordStart(p)) << start << ".." << end
-                                                                   << " cut at " << p;
+      EXPECT_TRUE(p == firstBoundary && start >= recordStart(p))
+          << start << ".." << end << " cut at " << p;
       ++tornAtFirstBoundary;
     }
   }

@@ -1,35 +1,38 @@
-// A fresh process over the memory platform with an error handler that records every error
-// record: an error that allows the default answer gets it (unless `retries` asks for
-// retries first); any other error asks the process to quit, so the raiser unwinds with
+// A fresh process over the memory platform with the recording handler (tests/support/
+// process_fixture.h): an error that allows the default answer gets it (unless `retries` asks
+// for retries first); any other error asks the process to quit, so the raiser unwinds with
 // QuitSignal as it would under the default handler's "Quit".
+//
+// Tables have two ways to their bytes: an exclusive open goes through the block cache, a
+// shared one reads and writes record by record. inEachOpenMode runs a test's body on both
+// and expects the same bytes in the files and the same errors: the oracle for the cache.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "tests/support/process_fixture.h"
 
 namespace przelicz::testing {
 
-class TableFixture : public ::testing::Test {
+enum class OpenMode { Exclusive, Shared };
+
+class TableFixture : public ProcessFixture {
  protected:
-  TableFixture();
+  // The mode that open() uses; inEachOpenMode sets it.
+  OpenMode mode = OpenMode::Exclusive;
 
-  // Number of retry answers to give (to errors that allow retry) before answering default.
-  int retries = 0;
-  std::vector<ErrorRecord> errors;
+  // Opens `name` in the current work area in the current mode; a shared table is locked
+  // whole, so that its records can be stored. Expects the open to succeed.
+  void open(const std::string& name = "as", const std::string& alias = "");
 
-  MemoryPlatform mem;
-  Process proc{mem.platform};
-
-  // The codes of the recorded errors, as "GEN/SUB" texts.
-  std::vector<std::string> codes() const;
-  // The file's bytes (empty when missing).
-  std::string file(const std::string& name) const { return mem.files.readFile(name).value_or(""); }
+  // Runs `body` twice, each time from the bytes `files` held before: on exclusive opens,
+  // then on shared ones (`mode` tells open() which). After each run every table is closed;
+  // the two runs must leave the same bytes in `files` and raise the same errors. Settings
+  // are put back between the runs.
+  void inEachOpenMode(const std::function<void()>& body,
+                      const std::vector<std::string>& files = {"as.dbf"});
 };
 
 }  // namespace przelicz::testing

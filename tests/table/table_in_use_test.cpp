@@ -5,8 +5,9 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/native.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "support/table_holder.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -28,17 +29,18 @@ TEST(TableInUseTest, AnExclusiveOpenOfATableAnotherProcessHoldsSetsTheNetworkErr
   TableHolder other(dir + "/AS.DBF", FileShare::Shared);
   ASSERT_TRUE(other.holding) << other.answer;
 
+  RecordingHandler handler;
   MemoryPlatform mem;
   Platform platform{nativePlatform().files, mem.console, mem.clock, mem.system};
   Process proc{platform};
   proc.settings.defaultDir = dir;
-  std::vector<ErrorRecord> seen;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> args) {
-               seen.push_back(*args[0].asObject());
-               // What the default handling does with an open refused for sharing.
-               if (seen.back().genCode == 21 && seen.back().osCode == 32) proc.netErr = true;
-               return Value::logical(false);
-             }));
+  std::vector<ErrorRecord>& seen = handler.errors;
+  handler.script = [&](const ErrorRecord& e) {
+    // What the default handling does with an open refused for sharing.
+    if (e.genCode == 21 && e.osCode == 32) proc.netErr = true;
+    return Answer::Default;
+  };
+  handler.install(proc);
   for (int attempt = 0; attempt < 2; ++attempt) {
     DBUSEAREA(proc, Value::logical(false), Value(), Value::text("as"), Value::text("as"),
               Value::logical(false), Value::logical(false));

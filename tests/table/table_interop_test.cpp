@@ -12,15 +12,16 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/process_fixture.h"
+#include "support/shell_commands.h"
+#include "support/temp_folder.h"
 #include "table/commands.h"
 #include "table/day_number.h"
 #include "table/field_access.h"
 #include "table/traversal.h"
 #include "table/work_area.h"
-#include "support/shell_commands.h"
-#include "support/temp_folder.h"
 
 namespace przelicz::testing {
 namespace {
@@ -32,12 +33,7 @@ class TableInteropTest : public ::testing::Test {
         (std::filesystem::temp_directory_path() / "przelicz-interop-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     proc.settings.defaultDir = dir;
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-                 proc.quitRequested = !e.canDefault;
-                 return Value::logical(false);
-               }));
+    handler.install(proc);
   }
   ~TableInteropTest() override { std::filesystem::remove_all(dir); }
 
@@ -79,7 +75,7 @@ class TableInteropTest : public ::testing::Test {
   }
 
   std::string dir;
-  std::vector<std::string> errors;
+  RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   PosixFileSystem files;
   Platform platform{files, mem.console, mem.clock, mem.system};
@@ -127,16 +123,16 @@ t.close()
   open("t30");
   EXPECT_EQ(dump(),
             (std::vector<std::string>{" |NAME=vfp       |PRICE=3.25/5/2|BORN=2001-2-3|OK=T"}));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 }
 
 TEST_F(TableInteropTest, TablesWrittenByShapelibReadFieldForField) {
   checkedShellOutput("cd " + dir + " && dbfcreate s.dbf -s NAME 10 -n PRICE 10 2 -n QTY 6 0" +
-      " && dbfadd s.dbf abc 12.35 7 && dbfadd s.dbf 'd e f' 7 -12");
+                     " && dbfadd s.dbf abc 12.35 7 && dbfadd s.dbf 'd e f' 7 -12");
   open("s");
   EXPECT_EQ(dump(), (std::vector<std::string>{" |NAME=abc       |PRICE=12.35/7/2|QTY=7/6/0",
                                               " |NAME=d e f     |PRICE=7/7/2|QTY=-12/6/0"}));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 }
 
 TEST_F(TableInteropTest, OurAssignmentsAreReadByThePeersAndTheHeaderStaysAsItWas) {
@@ -160,26 +156,26 @@ t.close()
     FIELDPUT(proc, "NAZWA", Value::text(price == 12.35 ? "first changed" : "third changed"));
   });
   DBCLOSEAREA(proc);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
   std::string after = readWholeFile(dir + "/AS.DBF");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 32), before.substr(0, 32));
   EXPECT_EQ(after.back(), before.back());
 
-  std::string byDbf =
-      checkedShellOutput("cd " + dir + " && /usr/bin/python3 -c \"" +
-          "import dbf\n"
-          "t = dbf.Table('AS.DBF'); t.open()\n"
-          "for r in t: print(r.nazwa.strip(), r.cenam, r.cena2m, dbf.is_deleted(r))\n"
-          "\"");
+  std::string byDbf = checkedShellOutput(
+      "cd " + dir + " && /usr/bin/python3 -c \"" +
+      "import dbf\n"
+      "t = dbf.Table('AS.DBF'); t.open()\n"
+      "for r in t: print(r.nazwa.strip(), r.cenam, r.cena2m, dbf.is_deleted(r))\n"
+      "\"");
   EXPECT_EQ(
       byDbf,
       "first changed 13.59 16.58 False\ngone 5.55 5.55 True\nthird changed 32.07 32.07 False\n");
-  std::string byDbfread =
-      checkedShellOutput("cd " + dir + " && /usr/bin/python3 -c \"" +
-          "import dbfread\n"
-          "for r in dbfread.DBF('AS.DBF'): print(r['NAZWA'], r['CENAM'], r['CENA2M'])\n"
-          "\"");
+  std::string byDbfread = checkedShellOutput(
+      "cd " + dir + " && /usr/bin/python3 -c \"" +
+      "import dbfread\n"
+      "for r in dbfread.DBF('AS.DBF'): print(r['NAZWA'], r['CENAM'], r['CENA2M'])\n"
+      "\"");
   EXPECT_EQ(byDbfread, "first changed 13.59 16.58\nthird changed 32.07 32.07\n");
   std::string byDbfdump = checkedShellOutput("cd " + dir + " && dbfdump AS.DBF");
   EXPECT_NE(byDbfdump.find("first changed"), std::string::npos) << byDbfdump;

@@ -30,59 +30,68 @@ class TableIoTest : public TableFixture {
 };
 
 TEST_F(TableIoTest, MemoTextsAreFoundByTheirBlockNumbers) {
-  DbfBytes t = memoTable();
-  t.add({"a", "        12"}).add({"b", "          "}).add({"c", "         1"});
-  mem.files.writeFile("as.dbf", t.bytes());
-  mem.files.writeFile("as.dbt", memoBytes(13, {{1, std::string(700, 'x')}, {12, "twelve"}}));
-  openAs();
-  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "twelve");  // offset 6144
-  currentWorkArea(proc)->moveToRecord(2);
-  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
-  currentWorkArea(proc)->moveToRecord(3);
-  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(700, 'x'));  // over two blocks
-  EXPECT_TRUE(errors.empty());
+  inEachOpenMode(
+      [&] {
+        DbfBytes t = memoTable();
+        t.add({"a", "        12"}).add({"b", "          "}).add({"c", "         1"});
+        mem.files.writeFile("as.dbf", t.bytes());
+        mem.files.writeFile("as.dbt", memoBytes(13, {{1, std::string(700, 'x')}, {12, "twelve"}}));
+        open();
+        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "twelve");  // offset 6144
+        currentWorkArea(proc)->moveToRecord(2);
+        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
+        currentWorkArea(proc)->moveToRecord(3);
+        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(700, 'x'));  // over two blocks
+        EXPECT_TRUE(errors.empty());
+      },
+      {"as.dbf", "as.dbt"});
 }
 
 TEST_F(TableIoTest, WritingMemoTextsFollowsTheBlockArithmetic) {
-  DbfBytes t = memoTable();
-  t.add({"a", ""});
-  mem.files.writeFile("as.dbf", t.bytes());
-  mem.files.writeFile("as.dbt", memoBytes(1, {}));
-  openAs();
-  FIELDPUT(proc, "NOTE", Value::text(std::string(600, 'y')));
-  std::string dbt = file("as.dbt");
-  ASSERT_EQ(dbt.size(), 1536u);
-  EXPECT_EQ(dbt.substr(512, 600), std::string(600, 'y'));
-  EXPECT_EQ(dbt.substr(1112), std::string(424, '\x1A'));
-  EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
-  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(600, 'y'));
+  inEachOpenMode(
+      [&] {
+        DbfBytes t = memoTable();
+        t.add({"a", ""});
+        mem.files.writeFile("as.dbf", t.bytes());
+        mem.files.writeFile("as.dbt", memoBytes(1, {}));
+        open();
+        FIELDPUT(proc, "NOTE", Value::text(std::string(600, 'y')));
+        std::string dbt = file("as.dbt");
+        ASSERT_EQ(dbt.size(), 1536u);
+        EXPECT_EQ(dbt.substr(512, 600), std::string(600, 'y'));
+        EXPECT_EQ(dbt.substr(1112), std::string(424, '\x1A'));
+        EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
+        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(600, 'y'));
 
-  // A short text replaces the old one in place; a long one goes to the next free block.
-  FIELDPUT(proc, "NOTE", Value::text("short"));
-  dbt = file("as.dbt");
-  EXPECT_EQ(dbt.substr(512, 6), "short\x1A");
-  EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
-  FIELDPUT(proc, "NOTE", Value::text(std::string(512, 'z')));  // a whole block of 0x1A follows
-  dbt = file("as.dbt");
-  ASSERT_EQ(dbt.size(), 2560u);
-  EXPECT_EQ(dbt.substr(1536, 512), std::string(512, 'z'));
-  EXPECT_EQ(dbt.substr(2048), std::string(512, '\x1A'));
-  EXPECT_EQ(dbt.substr(0, 4), std::string("\x05\0\0\0", 4));
-  FIELDPUT(proc, "NOTE", Value::text(""));  // empty: no block at all
-  DBCLOSEAREA(proc);
-  EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), std::string(10, ' '));
-  EXPECT_TRUE(errors.empty());
+        // A short text replaces the old one in place; a long one goes to the next free block.
+        FIELDPUT(proc, "NOTE", Value::text("short"));
+        dbt = file("as.dbt");
+        EXPECT_EQ(dbt.substr(512, 6), "short\x1A");
+        EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
+        FIELDPUT(proc, "NOTE",
+                 Value::text(std::string(512, 'z')));  // a whole block of 0x1A follows
+        dbt = file("as.dbt");
+        ASSERT_EQ(dbt.size(), 2560u);
+        EXPECT_EQ(dbt.substr(1536, 512), std::string(512, 'z'));
+        EXPECT_EQ(dbt.substr(2048), std::string(512, '\x1A'));
+        EXPECT_EQ(dbt.substr(0, 4), std::string("\x05\0\0\0", 4));
+        FIELDPUT(proc, "NOTE", Value::text(""));  // empty: no block at all
+        DBCLOSEAREA(proc);
+        EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), std::string(10, ' '));
+        EXPECT_TRUE(errors.empty());
 
-  // The 4-byte form holds the number itself.
-  DbfBytes four = memoTable(4);
-  four.records = {{' ', {"a", std::string(4, '\0')}}};
-  mem.files.writeFile("as.dbf", four.bytes());
-  mem.files.writeFile("as.dbt", memoBytes(7, {}));
-  openAs();
-  FIELDPUT(proc, "NOTE", Value::text("seven"));
-  DBCLOSEAREA(proc);
-  EXPECT_EQ(file("as.dbf").substr(four.headerLength() + 3, 4), std::string("\x07\0\0\0", 4));
-  EXPECT_EQ(file("as.dbt").substr(7 * 512, 6), "seven\x1A");
+        // The 4-byte form holds the number itself.
+        DbfBytes four = memoTable(4);
+        four.records = {{' ', {"a", std::string(4, '\0')}}};
+        mem.files.writeFile("as.dbf", four.bytes());
+        mem.files.writeFile("as.dbt", memoBytes(7, {}));
+        open();
+        FIELDPUT(proc, "NOTE", Value::text("seven"));
+        DBCLOSEAREA(proc);
+        EXPECT_EQ(file("as.dbf").substr(four.headerLength() + 3, 4), std::string("\x07\0\0\0", 4));
+        EXPECT_EQ(file("as.dbt").substr(7 * 512, 6), "seven\x1A");
+      },
+      {"as.dbf", "as.dbt"});
 }
 
 TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
@@ -97,40 +106,48 @@ TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    DbfBytes t = memoTable();
-    t.add({"a", c.field}).add({"b", "         1"});
-    mem.files.writeFile("as.dbf", t.bytes());
-    mem.files.writeFile("as.dbt", memoBytes(3, {{1, "first"}, {2, "second"}}));
-    openAs();
-    first();
-    FIELDPUT(proc, "NOTE", Value::text("short"));
-    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "short");
-    currentWorkArea(proc)->moveToRecord(2);
-    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "first");
-    DBCLOSEAREA(proc);
-    EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), c.expectedField);
-    std::string dbt = file("as.dbt");
-    EXPECT_EQ(readU32(reinterpret_cast<const uint8_t*>(dbt.data())), c.expectedNextFree);
-    EXPECT_EQ(dbt.substr(512, 6), "first\x1A");
-    EXPECT_EQ(dbt.substr((c.expectedNextFree - 1) * 512, 6), "short\x1A");
-    EXPECT_TRUE(errors.empty());
+    inEachOpenMode(
+        [&] {
+          DbfBytes t = memoTable();
+          t.add({"a", c.field}).add({"b", "         1"});
+          mem.files.writeFile("as.dbf", t.bytes());
+          mem.files.writeFile("as.dbt", memoBytes(3, {{1, "first"}, {2, "second"}}));
+          open();
+          first();
+          FIELDPUT(proc, "NOTE", Value::text("short"));
+          EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "short");
+          currentWorkArea(proc)->moveToRecord(2);
+          EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "first");
+          DBCLOSEAREA(proc);
+          EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), c.expectedField);
+          std::string dbt = file("as.dbt");
+          EXPECT_EQ(readU32(reinterpret_cast<const uint8_t*>(dbt.data())), c.expectedNextFree);
+          EXPECT_EQ(dbt.substr(512, 6), "first\x1A");
+          EXPECT_EQ(dbt.substr((c.expectedNextFree - 1) * 512, 6), "short\x1A");
+          EXPECT_TRUE(errors.empty());
+        },
+        {"as.dbf", "as.dbt"});
   }
 }
 
 TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
-  DbfBytes t;
-  t.version = 0x83;
-  t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', 1}};  // a damaged descriptor: one digit
-  t.add({"a", "2"}).add({"b", " "});
-  mem.files.writeFile("as.dbf", t.bytes());
-  mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}}));
-  openAs();
-  currentWorkArea(proc)->moveToRecord(2);
-  FIELDPUT(proc, "NOTE", Value::text("new"));  // block 12: two digits
-  EXPECT_EQ(codes(), std::vector<std::string>{"34/1021"});
-  EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
-  DBCLOSEAREA(proc);
-  EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 4 + 3, 1), " ");
+  inEachOpenMode(
+      [&] {
+        DbfBytes t;
+        t.version = 0x83;
+        t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', 1}};  // a damaged descriptor: one digit
+        t.add({"a", "2"}).add({"b", " "});
+        mem.files.writeFile("as.dbf", t.bytes());
+        mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}}));
+        open();
+        currentWorkArea(proc)->moveToRecord(2);
+        FIELDPUT(proc, "NOTE", Value::text("new"));  // block 12: two digits
+        EXPECT_EQ(codes(), std::vector<std::string>{"34/1021"});
+        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
+        DBCLOSEAREA(proc);
+        EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 4 + 3, 1), " ");
+      },
+      {"as.dbf", "as.dbt"});
 }
 
 TEST_F(TableIoTest, TheHeaderRewrite) {

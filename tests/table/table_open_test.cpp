@@ -66,13 +66,12 @@ TEST_F(TableOpenTest, RefusedOpensRaiseTheirRecordAndLeaveNothingBehind) {
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
+    RecordingHandler recorder;
+    recorder.otherwise = Answer::Default;
     MemoryPlatform fresh;
     Process p{fresh.platform};
-    std::vector<ErrorRecord> seen;
-    ERRORBLOCK(p, Value::block([&seen](std::span<const Value> args) {
-                 seen.push_back(*args[0].asObject());
-                 return Value::logical(false);
-               }));
+    recorder.install(p);
+    const std::vector<ErrorRecord>& seen = recorder.errors;
     fresh.files.writeFile("as.dbf", c.dbf);
     DBUSEAREA(p, false, "", "as", "", false, false);
 
@@ -135,38 +134,35 @@ TEST_F(TableOpenTest, AccessDeniedIsReportedAsASharingViolation) {
 
 TEST_F(TableOpenTest, RetryAnswersTryTheStepAgain) {
   // The open error: retried until the file appears.
-  int attempts = 0;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> args) {
-               errors.push_back(*args[0].asObject());
-               if (++attempts == 2) mem.files.writeFile("as.dbf", table().bytes());
-               return Value::logical(true);
-             }));
+  handler.script = [&](const ErrorRecord&) {
+    if (errors.size() == 2) mem.files.writeFile("as.dbf", table().bytes());
+    return Answer::Retry;
+  };
   EXPECT_TRUE(openAs());
-  EXPECT_EQ(attempts, 2);
+  ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1].tries, 1);  // the same record again, one retry later
   DBCLOSEAREA(proc);
 
   // A corrupt header: read again from the start after a retry.
   std::string bytes = table().bytes();
   mem.files.writeFile("as.dbf", withByte(bytes, 0, 0x04));
-  attempts = 0;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> args) {
-               ++attempts;
-               mem.files.writeFile("as.dbf", bytes);
-               EXPECT_EQ(args[0].asObject()->genCode, 32);
-               return Value::logical(true);
-             }));
+  errors.clear();
+  handler.script = [&](const ErrorRecord& e) {
+    mem.files.writeFile("as.dbf", bytes);
+    EXPECT_EQ(e.genCode, 32);
+    return Answer::Retry;
+  };
   EXPECT_TRUE(openAs());
-  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(errors.size(), 1u);
   DBCLOSEAREA(proc);
 
   // An unknown type letter fails the open whatever the answer.
   DbfBytes bad = table();
   bad.fields[0].type = 'G';
   mem.files.writeFile("as.dbf", bad.bytes());
-  attempts = 0;
+  errors.clear();
   EXPECT_FALSE(openAs());
-  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(TableOpenTest, AcceptedVersionsAndTheirMemoFiles) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/call_frames.h"
-#include "runtime/process.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/process.h"
 #include "util/table_definition.h"
 
 namespace przelicz {

@@ -8,9 +8,10 @@
 #include <memory>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
+#include "support/process_fixture.h"
 
 namespace przelicz {
 namespace {
@@ -18,29 +19,12 @@ namespace {
 constexpr uint8_t kBlackOnGrey = 0x70, kGrey = 0x07, kBrightWhite = 0x0F, kWhiteOnRed = 0x4F,
                   kCallerColour = 0x1E;
 
-std::string hex(uint8_t attr, int n = 1) {
-  char two[3];
-  std::snprintf(two, sizeof two, "%02X", attr);
-  std::string out;
-  for (int i = 0; i < n; ++i) out += two;
-  return out;
-}
+using testing::hex;
+using testing::times;
+using Row = testing::ScreenRow;
 
-std::string times(const char* s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-struct Row {
-  std::string text, attrs;
-};
-
-class OknoTest : public ::testing::Test {
+class OknoTest : public testing::ProcessFixture {
  protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
-
   void SetUp() override {
     consoleSetup(proc);
     // Something of the caller's in the saved region, in the caller's colours.
@@ -52,19 +36,11 @@ class OknoTest : public ::testing::Test {
   }
   void TearDown() override { consoleRelease(proc); }
 
-  Row row(int r, int left = 30, int right = 72) {
-    return {mem.console.text(r, left, right), mem.console.attributes(r, left, right)};
+  Row row(int r, int left = 30, int right = 72) const {
+    return ProcessFixture::row(r, left, right);
   }
   // Runs `fn` at the first sleep of the fake clock, that is, inside the key wait.
-  void atFirstSleep(std::function<void()> fn) {
-    auto done = std::make_shared<bool>(false);
-    mem.clock.onSleep = [=](uint64_t) {
-      if (!*done) {
-        *done = true;
-        fn();
-      }
-    };
-  }
+  void atFirstSleep(std::function<void()> fn) { atSleep(1, std::move(fn)); }
   bool okno(std::vector<Value> args) { return OKNO(proc, args).asLogical(); }
 };
 
@@ -126,26 +102,26 @@ TEST_F(OknoTest, KeysAndDefaultsDecideTheAnswerAndEverythingIsPutBack) {
        {Value::text("?"), Value::text("N")},
        [](auto& c) {
          c.typeText("xy1");
-         c.keyDown(27, 27);
+         c.keyDown(kVkEscape, 27);
          c.typeText("t");
        },
        true},
       {"Enter takes default T",
        {Value::text("?"), Value::text("T")},
-       [](auto& c) { c.keyDown(13, 13); },
+       [](auto& c) { c.keyDown(kVkReturn, 13); },
        true},
       {"Enter takes default N",
        {Value::text("?"), Value::text("N")},
-       [](auto& c) { c.keyDown(13, 13); },
+       [](auto& c) { c.keyDown(kVkReturn, 13); },
        false},
       {"Enter takes default as passed",
        {Value::text("?"), Value::text("tak")},
-       [](auto& c) { c.keyDown(13, 13); },
+       [](auto& c) { c.keyDown(kVkReturn, 13); },
        false},
       {"Enter ignored with empty default",
        {Value::text("?"), Value::text("  ")},
        [](auto& c) {
-         c.keyDown(13, 13);
+         c.keyDown(kVkReturn, 13);
          c.typeText("t");
        },
        true},
@@ -243,17 +219,17 @@ TEST(DisplayHelpers, MiesiacNamesByPrefixOfTheMonthText) {
 }
 
 TEST(DisplayHelpers, ArgumentsOfTheWrongKindRaiseArgumentErrors) {
+  testing::RecordingHandler handler;
+  handler.substitute = Value::text("");
+  handler.script = [](const ErrorRecord&) { return testing::Answer::Substitute; };
   MemoryPlatform mem;
   Process proc{mem.platform};
-  std::vector<std::pair<int, std::string>> seen;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> a) {
-               const ErrorRecord& e = *a[0].asObject();
-               seen.emplace_back(e.subCode, e.operation);
-               return Value::text("");
-             }));
+  handler.install(proc);
   CENTRUJ(proc, Value::integer(5));
   MIESIAC(proc, Value::integer(1), Value::text("05"));
   MIESIAC(proc, Value::text("01"), Value());
+  std::vector<std::pair<int, std::string>> seen;
+  for (const ErrorRecord& e : handler.errors) seen.emplace_back(e.subCode, e.operation);
   EXPECT_EQ(seen,
             (std::vector<std::pair<int, std::string>>{{1111, "LEN"}, {1071, "="}, {1081, "+"}}));
 }

@@ -18,8 +18,9 @@
 #include "platform/memory/memory_system.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/process.h"
+#include "support/process_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -80,18 +81,19 @@ std::string nameFor(int worker, int seq) {
 // ADD_REC and fills them under the record lock the append leaves. Ends with exit code 0
 // when every append succeeded and nothing unexpected was raised.
 [[noreturn]] void appendWorker(const std::string& path, int worker, int count, int startFd) {
+  RecordingHandler handler;
   RealProcess p;
   Process& proc = p.proc;
   int unexpected = 0;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> args) {
-               const ErrorRecord& e = *args[0].asObject();
-               if (e.genCode == 40 && e.canDefault) {
-                 proc.netErr = true;
-               } else {
-                 ++unexpected;
-               }
-               return Value::logical(false);
-             }));
+  handler.script = [&](const ErrorRecord& e) {
+    if (e.genCode == 40 && e.canDefault) {
+      proc.netErr = true;
+    } else {
+      ++unexpected;
+    }
+    return Answer::Default;
+  };
+  handler.install(proc);
   char go;
   if (read(startFd, &go, 1) != 1) _exit(3);
   DBUSEAREA(proc, false, "", path, "T", true, false);

@@ -8,8 +8,9 @@
 #include <functional>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/lock_commands.h"
 #include "table/work_area.h"
@@ -34,12 +35,11 @@ class LockRetriesTest : public ::testing::Test {
     d[11] = 'C';
     d[16] = 4;
     mem.files.writeFile("t.dbf", t + d + "\x0d" + std::string(1, '\0') + " aaaa bbbb\x1a");
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-                 if (e.genCode == 40) proc.netErr = true;
-                 return Value::logical(false);
-               }));
+    handler.script = [this](const ErrorRecord& e) {
+      if (e.genCode == 40) proc.netErr = true;
+      return Answer::Default;
+    };
+    handler.install(proc);
     mem.clock.onSleep = [this](uint64_t) {
       int attempts = lockRequests();
       if (waitsAfter.empty() || waitsAfter.back() != attempts) waitsAfter.push_back(attempts);
@@ -47,18 +47,18 @@ class LockRetriesTest : public ::testing::Test {
     };
   }
   void openBoth() {
-    proc.tables().select(2);
+    tables(proc).select(2);
     DBUSEAREA(proc, false, "", "t", "OTHER", true, false);
-    proc.tables().select(1);
+    tables(proc).select(1);
     DBUSEAREA(proc, false, "", "t", "OURS", true, false);
     ASSERT_TRUE(USED(proc));
   }
   void otherTakesFileLock() {
-    proc.tables().select(2);
+    tables(proc).select(2);
     ASSERT_TRUE(FLOCK(proc));
-    proc.tables().select(1);
+    tables(proc).select(1);
   }
-  void otherLetsGo() { proc.tables().at(2)->unlockRequest(0); }
+  void otherLetsGo() { tables(proc).at(2)->unlockRequest(0); }
 
   int requestsPerAttempt(Routine r) const { return r == Routine::AddRec ? 2 : 1; }
   // Lock requests made since start(), in attempts of the routine under test.
@@ -82,9 +82,9 @@ class LockRetriesTest : public ::testing::Test {
   }
   uint64_t elapsedMs() { return mem.clock.tickMs() - startMs; }
 
+  RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   Process proc{mem.platform};
-  std::vector<std::string> errors;
   Routine routine = Routine::FilLock;
   int requestsBefore = 0;
   uint64_t startMs = 0;
@@ -121,9 +121,9 @@ TEST_F(LockRetriesTest, RefusedAttemptsAndWaitsFollowEachRoutinesOrder) {
     EXPECT_EQ(elapsedMs(), 500 * c.waitsAfter.size()) << "half a second per wait";
   }
   // Every refused append was "Append lock failed" turned into the flag; nothing else.
-  EXPECT_EQ(errors, std::vector<std::string>(6, "40/1024"));
+  EXPECT_EQ(handler.codes(), std::vector<std::string>(6, "40/1024"));
   EXPECT_TRUE(NETERR(proc));
-  EXPECT_EQ(proc.tables().at(1)->recordCount(), 2u);
+  EXPECT_EQ(tables(proc).at(1)->recordCount(), 2u);
 }
 
 TEST_F(LockRetriesTest, AFreeLockIsTakenAtTheFirstAttemptWithoutWaitingForAnyAllowance) {
@@ -136,12 +136,12 @@ TEST_F(LockRetriesTest, AFreeLockIsTakenAtTheFirstAttemptWithoutWaitingForAnyAll
     }
   }
   // ADD_REC leaves the new blank record current and locked: three appends made 3, 4, 5.
-  WorkArea* ours = proc.tables().at(1);
+  WorkArea* ours = tables(proc).at(1);
   EXPECT_EQ(ours->recordNumber(), 5u);
   EXPECT_TRUE(ours->fileLocked());
   // An allowance that is not a number is never looked at when the first attempt succeeds.
   EXPECT_TRUE(call(Routine::RecLock, Value::text("x")));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 }
 
 TEST_F(LockRetriesTest, WithoutALimitTheRoutinesWaitUntilTheLockIsFree) {
@@ -154,7 +154,7 @@ TEST_F(LockRetriesTest, WithoutALimitTheRoutinesWaitUntilTheLockIsFree) {
     };
     EXPECT_TRUE(call(r, Value::integer(0)));
     EXPECT_EQ(waitsAfter.size(), 40u);
-    proc.tables().at(1)->unlockRequest(0);
+    tables(proc).at(1)->unlockRequest(0);
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(LockRetriesTest, AnAllowanceThatIsNotANumberIsAnArgumentErrorAfterARefusa
   openBoth();
   otherTakesFileLock();
   EXPECT_FALSE(call(Routine::RecLock, Value::text("5")));
-  EXPECT_EQ(errors, std::vector<std::string>{"1/1071"});
+  EXPECT_EQ(handler.codes(), std::vector<std::string>{"1/1071"});
   EXPECT_EQ(lockRequests(), 1);
 }
 

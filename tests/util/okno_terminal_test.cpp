@@ -54,7 +54,8 @@ TEST_F(OknoTerminal, AnsweredWithAKeyAndTheScreenPutBack) {
   // answer bright white on red; the cursor shown on it.
   const std::vector<std::string> coloured = t.screen(true);
   EXPECT_NE(coloured[15].find("\x1b[30m\x1b[47m╔"), std::string::npos) << coloured[15];
-  EXPECT_NE(coloured[17].find("\x1b[40m             \x1b[97mUsunac"), std::string::npos) << coloured[17];
+  EXPECT_NE(coloured[17].find("\x1b[40m             \x1b[97mUsunac"), std::string::npos)
+      << coloured[17];
   EXPECT_NE(coloured[19].find("\x1b[97m\x1b[41mN"), std::string::npos) << coloured[19];
   EXPECT_EQ(t.pane("#{cursor_flag} #{cursor_y},#{cursor_x}"), "1 19,53");
 

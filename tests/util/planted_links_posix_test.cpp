@@ -9,9 +9,10 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "support/planted_link.h"
+#include "support/process_fixture.h"
 #include "support/temp_folder.h"
 #include "table/create_commands.h"
 #include "util/table_creation.h"
@@ -35,14 +36,9 @@ class PlantedLinksTest : public ::testing::Test {
     // The routines work in the current directory.
     fs::current_path(shared.path());
     std::ofstream(victim) << "precious";
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode) +
-                                  " os " + std::to_string(e.osCode));
-                 // A record that cannot be defaulted is given up on, as a user's "Quit".
-                 if (!e.canDefault) BREAK(Value());
-                 return Value::logical(false);
-               }));
+    // A record that cannot be defaulted is given up on, as a user's "Quit".
+    handler.otherwise = testing::Answer::Break;
+    handler.install(proc);
   }
   void TearDown() override {
     if (!previous.empty()) fs::current_path(previous);
@@ -55,7 +51,15 @@ class PlantedLinksTest : public ::testing::Test {
   const std::string victim = elsewhere.file("victim"), absent = elsewhere.file("absent");
   uid_t stranger = 0;
   fs::path previous;
-  std::vector<std::string> errors;
+  testing::RecordingHandler handler;  // outlives the process
+  // The recorded errors as "GEN/SUB os OSCODE" texts.
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    for (const ErrorRecord& e : handler.errors)
+      out.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode) + " os " +
+                    std::to_string(e.osCode));
+    return out;
+  }
   MemoryPlatform mem;
   PosixFileSystem files;
   Platform platform{files, mem.console, mem.clock, mem.system};
@@ -79,12 +83,12 @@ TEST_F(PlantedLinksTest, DbcreateRefusesTheLinkAsATableOrMemoFileThatCannotBeCre
     SCOPED_TRACE(c.link);
     for (const std::string& target : {victim, absent}) {
       plant(c.link, target);
-      errors.clear();
+      handler.errors.clear();
       try {
         DBCREATE(proc, Value::text("x"), fieldList(c.type));
       } catch (const BreakSignal&) {
       }
-      EXPECT_EQ(errors, std::vector<std::string>{c.error});
+      EXPECT_EQ(errors(), std::vector<std::string>{c.error});
       EXPECT_EQ(contentOf(target), target == victim ? "precious" : "<missing>");
       fs::remove(c.link);
       fs::remove("x.dbf");
@@ -99,7 +103,7 @@ TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
   plant("DOWOD.LOG", absent);
   const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
   EXPECT_TRUE(TWORZ(proc, args).asLogical());
-  EXPECT_EQ(errors, std::vector<std::string>{"20/2011 os 5"});
+  EXPECT_EQ(errors(), std::vector<std::string>{"20/2011 os 5"});
   EXPECT_EQ(contentOf(absent), "<missing>");
   EXPECT_TRUE(fs::exists("dane/DOWOD01.dbf"));
 
@@ -109,9 +113,9 @@ TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
   std::ofstream("dowod_.txt") << "older\r\n";
   OpenResult held = files.open("dowod_.txt", FileAccess::ReadWrite, FileShare::Shared);
   ASSERT_EQ(held.error, kOsOk);
-  errors.clear();
+  handler.errors.clear();
   EXPECT_TRUE(TWORZ(proc, args).asLogical());
-  EXPECT_EQ(errors, std::vector<std::string>{"20/2011 os 5"});
+  EXPECT_EQ(errors(), std::vector<std::string>{"20/2011 os 5"});
   EXPECT_EQ(contentOf(victim), "precious");
 }
 

@@ -10,11 +10,12 @@
 
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
-#include "util/table_creation.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
+#include "util/table_creation.h"
 
 namespace przelicz {
 namespace {
@@ -33,11 +34,8 @@ class TworzInteropTest : public ::testing::Test {
     previous = std::filesystem::current_path();
     // The routine works in the current directory.
     std::filesystem::current_path(dir);
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-                 return Value::logical(false);
-               }));
+    handler.otherwise = testing::Answer::Default;
+    handler.install(proc);
   }
   ~TworzInteropTest() override {
     std::filesystem::current_path(previous);
@@ -46,7 +44,7 @@ class TworzInteropTest : public ::testing::Test {
 
   std::string dir;
   std::filesystem::path previous;
-  std::vector<std::string> errors;
+  testing::RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   PosixFileSystem files;
   Platform platform{files, mem.console, mem.clock, mem.system};
@@ -74,7 +72,7 @@ while not os.path.exists("release"):
   EXPECT_TRUE(TWORZ(proc, args).asLogical());
   std::ofstream("release").close();
   EXPECT_EQ(pclose(holder), 0);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(handler.codes().empty());
 
   std::ifstream stale("strukt07.dbf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stale), {}), "held");

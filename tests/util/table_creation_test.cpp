@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/call_frames.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "runtime/default_error.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
 #include "screen/screen.h"
 #include "table/commands.h"
 

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
+#include "support/process_fixture.h"
 #include "util/file_functions.h"
 #include "util/file_handles.h"
 
@@ -18,6 +19,8 @@ Value txt(std::string_view s) { return Value::text(s); }
 
 class TextFilesTest : public ::testing::Test {
  protected:
+  // Installed by the tests that answer errors themselves; it outlives the process.
+  testing::RecordingHandler handler;
   MemoryPlatform mem;
   Process proc{mem.platform};
 
@@ -175,15 +178,13 @@ TEST_F(TextFilesTest, Str2AndStr3) {
     EXPECT_EQ(STR2(proc, c.number).asText(), c.str2) << c.number.asDouble();
     EXPECT_EQ(STR3(proc, c.number).asText(), c.str3) << c.number.asDouble();
   }
-  int raised = 0;
-  ERRORBLOCK(proc, Value::block([&](std::span<const Value> a) {
-               EXPECT_EQ(a[0].asObject()->subCode, 1099);
-               ++raised;
-               return txt("");
-             }));
+  handler.substitute = txt("");
+  handler.script = [](const ErrorRecord&) { return testing::Answer::Substitute; };
+  handler.install(proc);
   STR2(proc, txt("7"));
   STR3(proc, txt("7"));
-  EXPECT_EQ(raised, 2);
+  ASSERT_EQ(handler.errors.size(), 2u);
+  for (const ErrorRecord& e : handler.errors) EXPECT_EQ(e.subCode, 1099);
 }
 
 }  // namespace

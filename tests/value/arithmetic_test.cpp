@@ -24,34 +24,34 @@ TEST_F(ArithmeticTest, KindsAndDecimalsOfResults) {
     double value;
     int decimals;
   } cases[] = {
-      {"float * float adds decimals", multiply(proc, one1, price), Kind::Double, 13.585000000000001,
+      {"float * float adds decimals", multiply(ctx, one1, price), Kind::Double, 13.585000000000001,
        3},
-      {"int * int", multiply(proc, Value::integer(3), Value::integer(-4)), Kind::Integer, -12, 0},
-      {"int * int past 32 bits", multiply(proc, Value::integer(100000), Value::integer(100000)),
+      {"int * int", multiply(ctx, Value::integer(3), Value::integer(-4)), Kind::Integer, -12, 0},
+      {"int * int past 32 bits", multiply(ctx, Value::integer(100000), Value::integer(100000)),
        Kind::Long, 1e10, 0},
       {"past 64 bits: decimals setting",
-       multiply(proc, Value::longInteger(INT64_MAX), Value::integer(4)), Kind::Double,
+       multiply(ctx, Value::longInteger(INT64_MAX), Value::integer(4)), Kind::Double,
        3.6893488147419103e19, 2},
-      {"int * float", multiply(proc, Value::integer(2), Value::floating(0.5, 1)), Kind::Double, 1,
+      {"int * float", multiply(ctx, Value::integer(2), Value::floating(0.5, 1)), Kind::Double, 1,
        1},
-      {"/ is always floating", divide(proc, Value::integer(7), Value::integer(7)), Kind::Double, 1,
+      {"/ is always floating", divide(ctx, Value::integer(7), Value::integer(7)), Kind::Double, 1,
        2},
-      {"/ of prices", divide(proc, Value::integer(22), Value::integer(100)), Kind::Double, 0.22, 2},
-      {"int + int", add(proc, Value::integer(INT32_MAX), Value::integer(1)), Kind::Long,
+      {"/ of prices", divide(ctx, Value::integer(22), Value::integer(100)), Kind::Double, 0.22, 2},
+      {"int + int", add(ctx, Value::integer(INT32_MAX), Value::integer(1)), Kind::Long,
        2147483648.0, 0},
-      {"int + int past 64 bits", add(proc, Value::longInteger(INT64_MAX), Value::integer(1)),
+      {"int + int past 64 bits", add(ctx, Value::longInteger(INT64_MAX), Value::integer(1)),
        Kind::Double, 9223372036854775808.0, 0},
-      {"float + int", add(proc, price, Value::integer(1)), Kind::Double, 13.35, 2},
-      {"larger decimals", add(proc, one1, price), Kind::Double, 13.45, 2},
-      {"int + n", addConstant(proc, Value::integer(5), -7), Kind::Integer, -2, 0},
-      {"int + n past 32 bits", addConstant(proc, Value::integer(INT32_MAX), 1), Kind::Long,
+      {"float + int", add(ctx, price, Value::integer(1)), Kind::Double, 13.35, 2},
+      {"larger decimals", add(ctx, one1, price), Kind::Double, 13.45, 2},
+      {"int + n", addConstant(ctx, Value::integer(5), -7), Kind::Integer, -2, 0},
+      {"int + n past 32 bits", addConstant(ctx, Value::integer(INT32_MAX), 1), Kind::Long,
        2147483648.0, 0},
-      {"long + n past 64 bits", addConstant(proc, Value::longInteger(INT64_MAX), 1), Kind::Double,
+      {"long + n past 64 bits", addConstant(ctx, Value::longInteger(INT64_MAX), 1), Kind::Double,
        9223372036854775808.0, 2},
-      {"float + n keeps decimals", addConstant(proc, Value::floating(0.22, 10, 2), 1), Kind::Double,
+      {"float + n keeps decimals", addConstant(ctx, Value::floating(0.22, 10, 2), 1), Kind::Double,
        1.22, 2},
-      {"date + n", addConstant(proc, Value::date(10), 1), Kind::Integer, 11, 0},
-      {"one character * n", multiply(proc, Value::text("A"), Value::integer(2)), Kind::Integer, 130,
+      {"date + n", addConstant(ctx, Value::date(10), 1), Kind::Integer, 11, 0},
+      {"one character * n", multiply(ctx, Value::text("A"), Value::integer(2)), Kind::Integer, 130,
        0},
   };
   for (const Case& c : cases) {
@@ -63,15 +63,14 @@ TEST_F(ArithmeticTest, KindsAndDecimalsOfResults) {
 }
 
 TEST_F(ArithmeticTest, FloatingResultsTakeTheWidthByMagnitude) {
-  EXPECT_EQ(addConstant(proc, Value::floating(9999999999.5, 5, 1), 1).width(), 20);
-  EXPECT_EQ(multiply(proc, Value::floating(2.5, 3, 1), Value::integer(2)).width(), 10);
-  EXPECT_EQ(add(proc, Value::floating(-999999998.5, 3, 1), Value::floating(-0.5, 3, 1)).width(),
-            20);
+  EXPECT_EQ(addConstant(ctx, Value::floating(9999999999.5, 5, 1), 1).width(), 20);
+  EXPECT_EQ(multiply(ctx, Value::floating(2.5, 3, 1), Value::integer(2)).width(), 10);
+  EXPECT_EQ(add(ctx, Value::floating(-999999998.5, 3, 1), Value::floating(-0.5, 3, 1)).width(), 20);
 }
 
 TEST_F(ArithmeticTest, ProductIsRoundedOnceFromExtendedPrecision) {
   // 1.1 * 29.15 in extended, then to double: just below the decimal half.
-  Value product = multiply(proc, Value::floating(1.1, 10, 1), Value::floating(29.15, 7, 2));
+  Value product = multiply(ctx, Value::floating(1.1, 10, 1), Value::floating(29.15, 7, 2));
   EXPECT_EQ(product.asDouble(), 32.064999999999998);
 }
 
@@ -86,28 +85,29 @@ TEST_F(ArithmeticTest, ArgumentErrorsOfEveryOperation) {
     const char* operation;
     ValueArray args;
   } cases[] = {
-      {[&] { return add(proc, word, one); }, 1081, "+", {word, one}},
-      {[&] { return addConstant(proc, Value(), 1); }, 1081, "+", {Value(), Value::integer(1)}},
-      {[&] { return addConstant(proc, Value(), -2); }, 1082, "-", {Value(), Value::integer(2)}},
-      {[&] { return addConstant(proc, word, 0); }, 1082, "-", {word, Value::integer(0)}},
-      {[&] { return multiply(proc, one, Value::logical(true)); },
+      {[&] { return add(ctx, word, one); }, 1081, "+", {word, one}},
+      {[&] { return addConstant(ctx, Value(), 1); }, 1081, "+", {Value(), Value::integer(1)}},
+      {[&] { return addConstant(ctx, Value(), -2); }, 1082, "-", {Value(), Value::integer(2)}},
+      {[&] { return addConstant(ctx, word, 0); }, 1082, "-", {word, Value::integer(0)}},
+      {[&] { return multiply(ctx, one, Value::logical(true)); },
        1083,
        "*",
        {one, Value::logical(true)}},
-      {[&] { return divide(proc, word, one); }, 1084, "/", {word, one}},
-      {[&] { return ROUND(proc, word, Value::integer(2)); },
+      {[&] { return divide(ctx, word, one); }, 1084, "/", {word, one}},
+      {[&] { return ROUND(ctx, word, Value::integer(2)); },
        1094,
        "ROUND",
        {word, Value::integer(2)}},
-      {[&] { return ROUND(proc, one, Value()); }, 1094, "ROUND", {one, Value()}},
-      {[&] { return INT(proc, word); }, 1090, "INT", {word}},
-      {[&] { return VAL(proc, one); }, 1098, "VAL", {one}},
-      {[&] { return STR(proc, word); }, 1099, "STR", {word}},
-      {[&] { return STR(proc, one, word); }, 1099, "STR", {one, word}},
-      {[&] { return STR(proc, one, Value(), word); }, 1099, "STR", {one, Value(), word}},
+      {[&] { return ROUND(ctx, one, Value()); }, 1094, "ROUND", {one, Value()}},
+      {[&] { return INT(ctx, word); }, 1090, "INT", {word}},
+      {[&] { return VAL(ctx, one); }, 1098, "VAL", {one}},
+      {[&] { return STR(ctx, word); }, 1099, "STR", {word}},
+      {[&] { return STR(ctx, one, word); }, 1099, "STR", {one, word}},
+      {[&] { return STR(ctx, one, Value(), word); }, 1099, "STR", {one, Value(), word}},
   };
   substitute = Value::text("substitute");
   for (Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     raised.clear();
     Value result = c.run();
     ASSERT_EQ(raised.size(), 1u) << c.operation;
@@ -131,7 +131,7 @@ TEST_F(ArithmeticTest, ArgumentErrorsOfEveryOperation) {
 TEST_F(ArithmeticTest, ZeroDivisorGivesTheSubstitute) {
   for (const Value& zero : {Value::integer(0), Value::floating(0.0, 2), Value::floating(-0.0, 2)}) {
     raised.clear();
-    Value result = divide(proc, Value::integer(1), zero);
+    Value result = divide(ctx, Value::integer(1), zero);
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_EQ(raised[0].genCode, 5);
     EXPECT_EQ(raised[0].subCode, 1340);

@@ -10,7 +10,6 @@
 
 #include "value/extended.h"
 #include "value/field_text.h"
-#include "value/numeric_text.h"
 #include "value_source.h"
 
 namespace przelicz {
@@ -29,7 +28,7 @@ TEST(FieldTextDifferentialTest, FastTextIsTheRuleByteForByte) {
     bool fastFits = false;
     if (!numberToFieldTextFast(v, fast, length, decimals, fastFits)) continue;
     ++applied;
-    const bool literalFits = numberToFieldTextLiteral(v, literal, length, decimals);
+    const bool literalFits = numberToFieldTextStepwise(v, literal, length, decimals);
     if (std::memcmp(fast, literal, static_cast<size_t>(length)) != 0 || fastFits != literalFits) {
       char shown[40];
       std::snprintf(shown, sizeof shown, "%.17g", x);

@@ -20,7 +20,7 @@ FieldText write(const Value& v, int length, int decimals) {
   std::string out(static_cast<size_t>(length), '?');
   bool fits = numberToFieldText(v, out.data(), length, decimals);
   std::string literal(static_cast<size_t>(length), '?');
-  bool literalFits = numberToFieldTextLiteral(v, literal.data(), length, decimals);
+  bool literalFits = numberToFieldTextStepwise(v, literal.data(), length, decimals);
   EXPECT_EQ(out, literal) << v.asDouble() << " in " << length << "," << decimals;
   EXPECT_EQ(fits, literalFits);
   return {out, fits};
@@ -63,6 +63,7 @@ TEST(FieldTextTest, WorkedCases) {
       {Value::longInteger(INT64_MIN), 20, 0, "-9223372036854775808"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     FieldText got = write(c.v, c.length, c.decimals);
     EXPECT_EQ(got.text, c.text) << c.v.asDouble() << " in " << c.length << "," << c.decimals;
     EXPECT_TRUE(got.fits);
@@ -93,6 +94,7 @@ TEST(FieldTextTest, NumbersThatDoNotFitBecomeAsterisks) {
       {price(NAN), 20, 2},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     FieldText got = write(c.v, c.length, c.decimals);
     EXPECT_EQ(got.text, std::string(static_cast<size_t>(c.length), '*')) << c.v.asDouble();
     EXPECT_FALSE(got.fits);

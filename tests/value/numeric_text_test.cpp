@@ -32,7 +32,7 @@ TEST_F(NumericTextTest, ValCases) {
       {"  12345678901.25", Kind::Double, 12345678901.25, 20, 2},
   };
   for (const Case& c : cases) {
-    expectNumber(VAL(proc, Value::text(c.text)), c.kind, c.value, c.width, c.decimals);
+    expectNumber(VAL(ctx, Value::text(c.text)), c.kind, c.value, c.width, c.decimals);
   }
   EXPECT_TRUE(raised.empty());
 }
@@ -59,14 +59,15 @@ TEST_F(NumericTextTest, StrCases) {
       {Value::floating(1.5, 95, 1), none, none, std::string(89, ' ') + "1.5"},
   };
   for (const Case& c : cases) {
-    Value s = STR(proc, c.number, c.width, c.decimals);
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
+    Value s = STR(ctx, c.number, c.width, c.decimals);
     ASSERT_TRUE(s.isText());
     EXPECT_EQ(s.asText(), c.text) << c.number.asDouble();
   }
   Value noWidth = Value::floating(1.5, 10, 1);
   noWidth.setWidth(0);
-  EXPECT_EQ(STR(proc, noWidth).asText(), "");
-  EXPECT_EQ(STR(proc, price, Value::integer(100000), Value::integer(2)).asText().size(), 65535u);
+  EXPECT_EQ(STR(ctx, noWidth).asText(), "");
+  EXPECT_EQ(STR(ctx, price, Value::integer(100000), Value::integer(2)).asText().size(), 65535u);
   EXPECT_TRUE(raised.empty());
 }
 

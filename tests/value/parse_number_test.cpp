@@ -1,11 +1,11 @@
+#include "value/parse_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
-
-#include "value/numeric_text.h"
 
 namespace przelicz {
 namespace {

@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/memory/memory_platform.h"
-#include "runtime/process.h"
 #include "tests/value/price_rules.h"
+#include "tests/value/value_test_fixture.h"
 
 namespace przelicz {
 namespace {
 
-class PricePassesTest : public ::testing::Test {
- protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
-};
+using PricePassesTest = ValueLayerTest;
 
 // The exact decimal expansion of a double begins with `digits`.
 void expectDigits(double v, const std::string& digits) {
@@ -37,11 +32,12 @@ TEST_F(PricePassesTest, Pass1WorkedCases) {
       {"      1.15", "1.2649999999999999023", "      1.27"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value cenaPz = numericField(c.cenaPz, 2);
-    Value product = multiply(proc, Value::floating(1.1, 10, 1), cenaPz);
+    Value product = multiply(ctx, Value::floating(1.1, 10, 1), cenaPz);
     EXPECT_EQ(product.decimals(), 3);
     expectDigits(product.asDouble(), c.product);
-    Value rounded = pass1(proc, cenaPz);
+    Value rounded = pass1(ctx, cenaPz);
     EXPECT_EQ(rounded.kind(), Kind::Double);
     EXPECT_EQ(rounded.decimals(), 2);
     EXPECT_EQ(storePrice(rounded), c.stored) << c.cenaPz;
@@ -69,15 +65,16 @@ TEST_F(PricePassesTest, Pass2WorkedCases) {
       {"     13.59", "22%", "1.2199999999999999733", "", "     16.58"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
     Value cenam = numericField(c.cenam, 2);
     Value factor = addConstant(
-        proc, divide(proc, VAL(proc, Value::text(c.podatek0)), Value::integer(100, 10)), 1);
+        ctx, divide(ctx, VAL(ctx, Value::text(c.podatek0)), Value::integer(100, 10)), 1);
     EXPECT_EQ(factor.decimals(), 2);
     expectDigits(factor.asDouble(), c.factor);
-    Value product = multiply(proc, cenam, factor);
+    Value product = multiply(ctx, cenam, factor);
     EXPECT_EQ(product.decimals(), 4);
     expectDigits(product.asDouble(), c.product);
-    EXPECT_EQ(storePrice(pass2(proc, cenam, c.podatek0)), c.stored) << c.cenam << " " << c.podatek0;
+    EXPECT_EQ(storePrice(pass2(ctx, cenam, c.podatek0)), c.stored) << c.cenam << " " << c.podatek0;
   }
 }
 
@@ -87,7 +84,7 @@ TEST_F(PricePassesTest, EveryPriceRoundsAsExactDecimalArithmetic) {
   int failures = 0;
   for (long long c = 1; c <= 200000 && failures < 10; ++c) {
     const std::string expected = hundredthsText((11 * c + 5) / 10);
-    const std::string got = storePrice(pass1(proc, numericField(hundredthsText(c), 2)));
+    const std::string got = storePrice(pass1(ctx, numericField(hundredthsText(c), 2)));
     if (got != expected) {
       ADD_FAILURE() << "pass 1, CENA_PZ " << hundredthsText(c) << ": " << got;
       ++failures;
@@ -97,7 +94,7 @@ TEST_F(PricePassesTest, EveryPriceRoundsAsExactDecimalArithmetic) {
     for (long long c = 1; c <= 50000 && failures < 10; ++c) {
       const std::string expected = hundredthsText((c * (100 + rate) + 50) / 100);
       const std::string got =
-          storePrice(pass2(proc, numericField(hundredthsText(c), 2), std::to_string(rate)));
+          storePrice(pass2(ctx, numericField(hundredthsText(c), 2), std::to_string(rate)));
       if (got != expected) {
         ADD_FAILURE() << "pass 2, CENAM " << hundredthsText(c) << " rate " << rate << ": " << got;
         ++failures;
@@ -118,7 +115,8 @@ TEST_F(PricePassesTest, RoundChainsInExtendedPrecisionAtLargeMagnitudes) {
       {958276509306.8201, "958276509306.820", "958276509306.821"},
   };
   for (const Case& c : cases) {
-    Value rounded = ROUND(proc, Value::floating(c.x, 4), Value::integer(3));
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
+    Value rounded = ROUND(ctx, Value::floating(c.x, 4), Value::integer(3));
     std::string text(16, '?');
     numberToFieldText(rounded, text.data(), 16, 3);
     EXPECT_EQ(text, c.model);

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "runtime/core/numeric_context.h"
 #include "value/arithmetic.h"
+#include "value/field_text.h"
 #include "value/numeric_text.h"
+#include "value/parse_number.h"
 
 namespace przelicz {
 
@@ -25,15 +28,15 @@ inline std::string storePrice(const Value& v, int length = 10) {
 }
 
 // ROUND(1.1 * CENA_PZ, 2).
-inline Value pass1(Process& proc, const Value& cenaPz) {
-  return ROUND(proc, multiply(proc, Value::floating(1.1, 10, 1), cenaPz), Value::integer(2, 10));
+inline Value pass1(NumericContext& ctx, const Value& cenaPz) {
+  return ROUND(ctx, multiply(ctx, Value::floating(1.1, 10, 1), cenaPz), Value::integer(2, 10));
 }
 
 // ROUND(CENAM * (VAL(PODATEK0) / 100 + 1), 2).
-inline Value pass2(Process& proc, const Value& cenam, const std::string& podatek0) {
+inline Value pass2(NumericContext& ctx, const Value& cenam, const std::string& podatek0) {
   Value factor =
-      addConstant(proc, divide(proc, VAL(proc, Value::text(podatek0)), Value::integer(100, 10)), 1);
-  return ROUND(proc, multiply(proc, cenam, factor), Value::integer(2, 10));
+      addConstant(ctx, divide(ctx, VAL(ctx, Value::text(podatek0)), Value::integer(100, 10)), 1);
+  return ROUND(ctx, multiply(ctx, cenam, factor), Value::integer(2, 10));
 }
 
 // An amount in hundredths as the text of a field of `length` with 2 decimals, written with

@@ -35,8 +35,8 @@ TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
     if (x == 0.0 || !std::isfinite(x)) continue;
     const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
     if (!sameBits(fast, stepwise)) {
-      FAIL() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast)
-             << ", chain " << shown(stepwise);
+      FAIL() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast) << ", chain "
+             << shown(stepwise);
     }
   }
 }

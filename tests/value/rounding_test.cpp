@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "tests/value/value_test_fixture.h"
 #include "value/arithmetic.h"
@@ -43,7 +44,7 @@ TEST_F(RoundingTest, RoundCases) {
        UINT16_MAX},
   };
   for (const Case& c : cases) {
-    Value r = ROUND(proc, c.x, c.places);
+    Value r = ROUND(ctx, c.x, c.places);
     expectNumber(r, c.kind, c.value, c.width, c.decimals);
     if (r.asDouble() == 0) {
       EXPECT_FALSE(std::signbit(r.asDouble())) << "no negative zero";
@@ -54,18 +55,18 @@ TEST_F(RoundingTest, RoundCases) {
 
 TEST_F(RoundingTest, IntegerWithNoPlacesIsReturnedUnchanged) {
   for (const Value& x : {Value::integer(7, 3), Value::longInteger(INT64_MAX, 4)}) {
-    EXPECT_TRUE(ROUND(proc, x, Value::integer(0)).identical(x));
-    EXPECT_TRUE(INT(proc, x).identical(x));
+    EXPECT_TRUE(ROUND(ctx, x, Value::integer(0)).identical(x));
+    EXPECT_TRUE(INT(ctx, x).identical(x));
   }
 }
 
 TEST_F(RoundingTest, RoundNeverFailsOnValuesOutsideTheRun) {
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(ROUND(proc, Value::floating(inf, 2), Value::integer(2)).asDouble(), inf);
+  EXPECT_EQ(ROUND(ctx, Value::floating(inf, 2), Value::integer(2)).asDouble(), inf);
   EXPECT_TRUE(
-      std::isnan(ROUND(proc, Value::floating(std::nan(""), 2), Value::integer(2)).asDouble()));
-  EXPECT_EQ(ROUND(proc, Value::floating(1.5, 1), Value::floating(1e30, 1)).asDouble(), 1.5);
-  EXPECT_EQ(ROUND(proc, Value::floating(1.5, 1), Value::floating(-1e30, 1)).asDouble(), 0.0);
+      std::isnan(ROUND(ctx, Value::floating(std::nan(""), 2), Value::integer(2)).asDouble()));
+  EXPECT_EQ(ROUND(ctx, Value::floating(1.5, 1), Value::floating(1e30, 1)).asDouble(), 1.5);
+  EXPECT_EQ(ROUND(ctx, Value::floating(1.5, 1), Value::floating(-1e30, 1)).asDouble(), 0.0);
 }
 
 TEST_F(RoundingTest, IntCases) {
@@ -86,7 +87,8 @@ TEST_F(RoundingTest, IntCases) {
       {Value::floating(2.5, 120, 1), Kind::Integer, 2, 10},  // width outside 1..99
   };
   for (const Case& c : cases) {
-    Value r = INT(proc, c.x);
+    SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
+    Value r = INT(ctx, c.x);
     expectNumber(r, c.kind, c.value, c.width, 0);
     if (r.asDouble() == 0) {
       EXPECT_FALSE(std::signbit(r.asDouble()));
@@ -112,13 +114,13 @@ TEST_F(RoundingTest, PutRule) {
       {-999999999.0, 0, 0, Kind::Integer, -999999999.0, 20, 0},
   };
   for (const Case& c : cases) {
-    expectNumber(putNumber(proc, c.v, c.width, c.decimals), c.kind, c.value, c.expectedWidth,
+    expectNumber(putNumber(ctx, c.v, c.width, c.decimals), c.kind, c.value, c.expectedWidth,
                  c.expectedDecimals);
   }
-  proc.settings.decimals = 4;
-  EXPECT_EQ(putNumber(proc, 12.5, 5, -1).decimals(), 4);
-  proc.settings.decimals = 0;
-  EXPECT_EQ(putNumber(proc, 12.5, 5, -1).kind(), Kind::Integer);
+  ctx.decimals = 4;
+  EXPECT_EQ(putNumber(ctx, 12.5, 5, -1).decimals(), 4);
+  ctx.decimals = 0;
+  EXPECT_EQ(putNumber(ctx, 12.5, 5, -1).kind(), Kind::Integer);
 }
 
 }  // namespace

@@ -1,30 +1,38 @@
-// A fresh process over the memory platform, with a handler that records each error it is
-// given and answers with a chosen substitute.
+// The numeric operations' view of a process, without one: a decimals setting of its own,
+// and a handler that records each error it is given (the record as the process would fill
+// it, less the routine's name and line) and answers with a chosen substitute.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/memory/memory_platform.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/numeric_context.h"
+#include "runtime/core/settings.h"
 
 namespace przelicz {
 
-class ValueLayerTest : public ::testing::Test {
- protected:
-  MemoryPlatform mem;
-  Process proc{mem.platform};
+class RecordingContext : public NumericContext {
+ public:
+  int decimals = Settings{}.decimals;
   std::vector<ErrorRecord> raised;
   Value substitute = Value::integer(0);
 
-  void SetUp() override {
-    ERRORBLOCK(proc, Value::block([this](std::span<const Value> args) {
-                 raised.push_back(*args[0].asObject());
-                 return substitute;
-               }));
+  int decimalsSetting() const override { return decimals; }
+  Value raiseSubstitutable(const ErrorSpec& spec) override {
+    ErrorRecord record = makeError(spec);
+    record.canSubstitute = true;
+    raised.push_back(record);
+    return substitute;
   }
+};
+
+class ValueLayerTest : public ::testing::Test {
+ protected:
+  RecordingContext ctx;
+  std::vector<ErrorRecord>& raised = ctx.raised;
+  Value& substitute = ctx.substitute;
 };
 
 // Kind, value, width and decimals of a number in one comparison.

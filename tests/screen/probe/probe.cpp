@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/native.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/native.h"
-#include "runtime/error_record.h"
-#include "runtime/process.h"
+#include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 
@@ -29,7 +29,8 @@ void note(const std::string& log, const std::string& line) {
 void run(Process& proc, const std::string& log) {
   SETCANCEL(proc, Value::logical(false));
   SCROLL(proc);
-  for (int row = 14; row <= 21; ++row) DEVOUT(proc, txt(std::string(80, '.')), Value(), num(row), num(0));
+  for (int row = 14; row <= 21; ++row)
+    DEVOUT(proc, txt(std::string(80, '.')), Value(), num(row), num(0));
   DEVPOS(proc, num(5), num(7));
   SETCURSOR(proc, num(0));
   const Value args[] = {txt("Usunac rekord?"), txt("N")};

@@ -1,18 +1,18 @@
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 #include "platform/system.h"
-#include "runtime/error_record.h"
-#include "screen/screen_state.h"
-#include "table/work_area_registry.h"
+#include "runtime/core/error_record.h"
 
 namespace przelicz {
 
-Process::Process(Platform& platform)
-    : platform(platform),
-      tables_(std::make_unique<WorkAreaRegistry>()),
-      screen_(std::make_unique<ScreenState>()) {}
+Process::Process(Platform& platform) : platform(platform) {}
 
 Process::~Process() = default;
+
+Value Process::raiseSubstitutable(const ErrorSpec& raised) {
+  ErrorRecord record = makeError(*this, raised);
+  return raiseErrorSubstitute(*this, record);
+}
 
 void Process::writeErrorOutput(std::string_view text) {
   platform.system.writeErrorOutput(errorOutput, text);

@@ -1,6 +1,6 @@
-#include "runtime/call_frames.h"
+#include "runtime/core/call_frames.h"
 
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 namespace przelicz {
 

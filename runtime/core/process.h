@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "runtime/call_frames.h"
-#include "runtime/settings.h"
+#include "runtime/core/call_frames.h"
+#include "runtime/core/numeric_context.h"
+#include "runtime/core/settings.h"
 #include "value/value.h"
 
 namespace przelicz {
@@ -26,7 +27,7 @@ struct StartupSwitches {
   bool noAlert = false;
 };
 
-class Process {
+class Process final : public NumericContext {
  public:
   explicit Process(Platform& platform);
   ~Process();
@@ -50,11 +51,19 @@ class Process {
   StartupSwitches switches;
   int errorOutput = -1;  // -1 standard error, 0 standard output, n a file handle
 
-  // The files the file functions (FOPEN, FCREATE, ...) hold open, made on first use.
+  // State that a layer above keeps for the process, made by that layer on first use and
+  // reached through it: the files the file functions (FOPEN, FCREATE, ...) hold open
+  // (fileHandles(proc)), the work areas (tables(proc)) and the console state
+  // (screenState(proc)). They go in reverse order of these lines: the console state first,
+  // then the work areas (closing their tables), then the file handles. The platform
+  // outlives them all.
   std::shared_ptr<FileHandleTable> fileHandles;
+  std::shared_ptr<WorkAreaRegistry> workAreas;
+  std::shared_ptr<ScreenState> screen;
 
-  WorkAreaRegistry& tables() { return *tables_; }
-  ScreenState& screen() { return *screen_; }
+  // The numeric operations' view: settings.decimals, and makeError + raiseErrorSubstitute.
+  int decimalsSetting() const override { return settings.decimals; }
+  Value raiseSubstitutable(const ErrorSpec& raised) override;
 
   // Writes to the error output chosen at start-up, and to the debugger output.
   void writeErrorOutput(std::string_view text);
@@ -71,8 +80,6 @@ class Process {
   void pollTermination();
 
  private:
-  std::unique_ptr<WorkAreaRegistry> tables_;
-  std::unique_ptr<ScreenState> screen_;
   std::vector<std::function<void()>> emergencyHooks_;
 };
 

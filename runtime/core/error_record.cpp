@@ -1,11 +1,11 @@
-#include "runtime/error_record.h"
+#include "runtime/core/error_record.h"
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
 #include "platform/system.h"
-#include "runtime/process.h"
+#include "runtime/core/process.h"
 
 namespace przelicz {
 
@@ -68,13 +68,21 @@ std::string_view genCodeDescription(int genCode) {
 }
 
 ErrorRecord makeError(Process& proc, const ErrorSpec& raised) {
+  ErrorRecord e = makeError(raised);
+  e.procName = PROCNAME(proc);
+  e.procLine = PROCLINE(proc);
+  e.moduleName = MODULENAME(proc);
+  return e;
+}
+
+ErrorRecord makeError(const ErrorSpec& raised) {
   ErrorRecord e;
   e.severity = 2;
   e.genCode = raised.genCode;
   e.subCode = raised.subCode;
   e.subsystem = raised.subsystem.empty() ? "BASE" : std::string(raised.subsystem);
   e.description = raised.description.empty() ? std::string(genCodeDescription(raised.genCode))
-                                           : std::string(raised.description);
+                                             : std::string(raised.description);
   e.operation = raised.operation;
   e.osCode = raised.osCode;
   e.filename = raised.filename;
@@ -82,9 +90,6 @@ ErrorRecord makeError(Process& proc, const ErrorSpec& raised) {
   e.canSubstitute = raised.flags & kCanSubstitute;
   e.canDefault = raised.flags & kCanDefault;
   e.args = raised.args;
-  e.procName = PROCNAME(proc);
-  e.procLine = PROCLINE(proc);
-  e.moduleName = MODULENAME(proc);
   return e;
 }
 

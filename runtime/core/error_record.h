@@ -86,8 +86,8 @@ struct ErrorSpec {
   int subCode = 0;
   std::string_view subsystem;  // "BASE" when empty
   std::string_view operation;
-  int flags = 0;               // ErrorFlags
-  Value args;                  // array or NIL
+  int flags = 0;  // ErrorFlags
+  Value args;     // array or NIL
   std::string_view filename;
   int osCode = 0;
   std::string_view description;  // the code's description when empty
@@ -97,6 +97,8 @@ struct ErrorSpec {
 // description of the code unless one is given, the flags, and PROCNAME, PROCLINE and
 // MODULENAME of the routine running now.
 ErrorRecord makeError(Process& proc, const ErrorSpec& raised);
+// The same without a process: the routine's name, line and module stay empty.
+ErrorRecord makeError(const ErrorSpec& raised);
 
 enum class ErrorAnswer { Retry, Default };
 

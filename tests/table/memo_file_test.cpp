@@ -1,0 +1,115 @@
+// The memo file part of an open table on memory files: where texts go, what reads back, and
+// failures that leave the file as it was.
+#include "table/memo_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/memory/memory_files.h"
+#include "table/table_description.h"
+#include "tests/table/dbf_bytes.h"
+
+namespace przelicz::testing {
+namespace {
+
+class MemoFileTest : public ::testing::Test {
+ protected:
+  void attach(const std::string& bytes, bool shared = false) {
+    fs.writeFile("t.dbt", bytes);
+    memo.attach(
+        fs.open("t.dbt", FileAccess::ReadWrite, shared ? FileShare::Shared : FileShare::Exclusive)
+            .file,
+        shared);
+    memo.setName("t.dbt");
+  }
+  std::string read(uint64_t block) {
+    int error = -1;
+    std::string text = memo.read(block, error);
+    EXPECT_EQ(error, kOsOk);
+    return text;
+  }
+  uint32_t nextFree() {
+    return readU32(reinterpret_cast<const uint8_t*>(fs.readFile("t.dbt")->data()));
+  }
+
+  MemoryFileSystem fs;
+  MemoFile memo;
+};
+
+TEST_F(MemoFileTest, TextsReadUpToTheirEndMarkOrTheEndOfTheFile) {
+  std::string unterminated = memoBytes(3, {{1, "first"}});
+  unterminated += std::string(kMemoBlockSize, 'z');  // block 2 with no end mark
+  attach(unterminated);
+  struct Case {
+    uint64_t block;
+    std::string expected;
+  } cases[] = {
+      {0, ""},
+      {1, "first"},
+      {2, std::string(kMemoBlockSize, 'z')},
+      {9, ""},  // past the end of the file
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.block), c.expected) << "block " << c.block;
+}
+
+TEST_F(MemoFileTest, ShortTextsReplaceTheirOwnBlockAndOthersGoToTheNextFree) {
+  attach(memoBytes(3, {{1, "one"}, {2, "two"}}));
+  const std::string longText(kMemoBlockSize + 10, 'L');
+  struct Case {
+    const char* what;
+    uint64_t oldBlock;
+    std::string text;
+    uint32_t expectBlock, expectNextFree;
+  } cases[] = {
+      {"empty text", 1, "", 0, 3},
+      {"short text in place", 2, "TWO", 2, 3},
+      {"a new field", 0, "new", 3, 4},
+      {"a block past the end", 40, "far", 4, 5},
+      {"a number no header can hold", 0x100000000ULL, "big", 5, 6},
+      {"a long text", 1, longText, 6, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<uint32_t> block = memo.write(c.oldBlock, c.text);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(*block, c.expectBlock);
+    EXPECT_EQ(nextFree(), c.expectNextFree);
+    if (*block != 0) {
+      EXPECT_EQ(read(*block), c.text);
+    }
+  }
+  EXPECT_EQ(read(1), "one") << "a long text leaves the old block alone";
+  EXPECT_TRUE(memo.takeWritten());
+  EXPECT_FALSE(memo.takeWritten());
+}
+
+TEST_F(MemoFileTest, ADamagedNextFreeNeverOverwritesTheHeader) {
+  attach(memoBytes(0, {}));
+  EXPECT_EQ(memo.write(0, "x"), 1u);
+  EXPECT_EQ(nextFree(), 2u);
+}
+
+TEST_F(MemoFileTest, FailuresReportNothingWrittenAndReleaseTheLock) {
+  attach(memoBytes(2, {{1, "one"}}), true);
+  const std::string before = *fs.readFile("t.dbt");
+  fs.failNth(FileOp::Write, 1, kOsWriteFault);
+  EXPECT_EQ(memo.write(0, "new"), std::nullopt);
+  EXPECT_FALSE(memo.takeWritten());
+  EXPECT_TRUE(fs.locks("t.dbt").empty());
+  EXPECT_EQ(*fs.readFile("t.dbt"), before);
+
+  fs.failNth(FileOp::Read, 1, kOsReadFault);
+  int error = kOsOk;
+  EXPECT_EQ(memo.read(1, error), "");
+  EXPECT_EQ(error, kOsReadFault);
+  EXPECT_TRUE(fs.locks("t.dbt").empty());
+
+  MemoFile none;
+  EXPECT_EQ(none.write(0, "x"), std::nullopt);
+  EXPECT_EQ(none.write(0, ""), 0u);
+  EXPECT_EQ(none.read(1, error), "");
+}
+
+}  // namespace
+}  // namespace przelicz::testing
