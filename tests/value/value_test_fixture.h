@@ -20,8 +20,8 @@ class RecordingContext : public NumericContext {
   Value substitute = Value::integer(0);
 
   int decimalsSetting() const override { return decimals; }
-  Value raiseSubstitutable(const ErrorSpec& spec) override {
-    ErrorRecord record = makeError(spec);
+  Value raiseSubstitutable(const ErrorSpec& error) override {
+    ErrorRecord record = makeError(error);
     record.canSubstitute = true;
     raised.push_back(record);
     return substitute;
