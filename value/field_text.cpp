@@ -402,10 +402,4 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
   return true;
 }
 
-bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
-  bool fitted;
-  if (numberToFieldTextFast(v, out, length, decimals, fitted)) return fitted;
-  return numberToFieldTextStepwise(v, out, length, decimals);
-}
-
 }  // namespace przelicz
