@@ -39,7 +39,7 @@ TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
     if (!plain) {
       for (int changes = 1 + static_cast<int>(random() % 2); changes > 0; --changes) {
         text[random() % length] = random() % 8 == 0 ? static_cast<char>(random() % 256)
-                                                     : alphabet[random() % alphabet.size()];
+                                                    : alphabet[random() % alphabet.size()];
       }
     }
 
