@@ -295,6 +295,48 @@ bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
   return true;
 }
 
+// The digits of n with D decimals (and "-" before them when `sign`) as the field text, for
+// every shape writeShortDecimal does not take. Out of line: the usual price takes the other.
+[[gnu::noinline]] bool writeDecimal(uint64_t n, bool sign, char* out, int length, int D) {
+  const int point = D > 0 ? length - D - 1 : length;
+  if (point < 1) {
+    return overflow(out, length);
+  }
+  // The digits of n, least significant first, at least D + 1 of them (n < 10^15); two at a
+  // time, since each division waits for the one before.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[20];
+  int count = 0;
+  while (n >= 100) {
+    const unsigned pair = static_cast<unsigned>(n % 100);
+    n /= 100;
+    digits[count++] = kPairs[2 * pair + 1];
+    digits[count++] = kPairs[2 * pair];
+  }
+  if (n >= 10) {
+    digits[count++] = kPairs[2 * n + 1];
+    digits[count++] = kPairs[2 * n];
+  } else {
+    digits[count++] = static_cast<char>('0' + n);
+  }
+  while (count <= D) digits[count++] = '0';
+  const int integerCount = count - D;
+  if (integerCount + (sign ? 1 : 0) > point) {
+    return overflow(out, length);
+  }
+  int at = length - 1;
+  int i = 0;
+  for (; i < D; ++i) out[at--] = digits[i];
+  if (D > 0) out[at--] = '.';
+  for (; i < count; ++i) out[at--] = digits[i];
+  if (sign) out[at--] = '-';
+  if (at >= 0) std::memset(out, ' ', static_cast<size_t>(at + 1));
+  return true;
+}
+
 }  // namespace
 
 // Why the fast path gives the stepwise rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
@@ -360,52 +402,8 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
     return true;
   }
 
-  const int point = D > 0 ? length - D - 1 : length;
-  if (point < 1) {
-    fitted = overflow(out, length);
-    return true;
-  }
-  // The digits of n, least significant first, at least D + 1 of them (n < 10^15); two at a
-  // time, since each division waits for the one before.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[20];
-  int count = 0;
-  while (n >= 100) {
-    const unsigned pair = static_cast<unsigned>(n % 100);
-    n /= 100;
-    digits[count++] = kPairs[2 * pair + 1];
-    digits[count++] = kPairs[2 * pair];
-  }
-  if (n >= 10) {
-    digits[count++] = kPairs[2 * n + 1];
-    digits[count++] = kPairs[2 * n];
-  } else {
-    digits[count++] = static_cast<char>('0' + n);
-  }
-  while (count <= D) digits[count++] = '0';
-  const int integerCount = count - D;
-  if (integerCount + (sign ? 1 : 0) > point) {
-    fitted = overflow(out, length);
-    return true;
-  }
-  int at = length - 1;
-  int i = 0;
-  for (; i < D; ++i) out[at--] = digits[i];
-  if (D > 0) out[at--] = '.';
-  for (; i < count; ++i) out[at--] = digits[i];
-  if (sign) out[at--] = '-';
-  if (at >= 0) std::memset(out, ' ', static_cast<size_t>(at + 1));
-  fitted = true;
+  fitted = writeDecimal(n, sign, out, length, D);
   return true;
-}
-
-bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
-  bool fitted;
-  if (numberToFieldTextFast(v, out, length, decimals, fitted)) return fitted;
-  return numberToFieldTextStepwise(v, out, length, decimals);
 }
 
 }  // namespace przelicz
