@@ -337,6 +337,69 @@ bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
   return true;
 }
 
+// The shown number of units of 10^-D for the magnitude m (below 10^15 units): the integer
+// part of m * 10^D, one higher when the fraction is 0.51 or more; false when the fraction
+// lies between 0.39 and 0.51, where only the rule step by step can tell. Worked out from the
+// exact binary value, with integer arithmetic.
+[[gnu::noinline]] bool exactShownUnits(double magnitude, int D, uint64_t& n) {
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent;
+  if (biased == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  // |v| * 10^D = mantissa * 10^D * 2^exponent, below 10^15.
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kTens[D];
+  bool up;
+  if (exponent >= 0) {
+    n = static_cast<uint64_t>(scaled << exponent);
+    up = false;
+  } else if (exponent < -120) {
+    n = 0;  // below 2^-67 * 10^9: the fraction is far below 0.39
+    up = false;
+  } else if (exponent >= -56 && (scaled >> 63) == 0) {
+    // The same in 64 bits, where the fraction times 100 still fits (every price does).
+    const uint64_t narrow = static_cast<uint64_t>(scaled);
+    n = narrow >> -exponent;
+    if (!roundsUp(narrow, -exponent, up)) return false;
+  } else {
+    n = static_cast<uint64_t>(scaled >> -exponent);
+    if (!roundsUp(scaled, -exponent, up)) return false;
+  }
+  n += up ? 1 : 0;
+  return true;
+}
+
+// The same, mostly from the double product t = m * 10^D: below 2^44 it lies within half an
+// ulp, 2^-10, of the exact one, so a fraction of t below 0.38 means an exact fraction below
+// 0.39 (or, when t was rounded up to a whole number, an exact fraction above 0.99 with an
+// integer part one lower, which rounds up to the same number), and a fraction above 0.52
+// means one above 0.51 (or a whole number the product fell just short of). Either way the
+// shown number is that of t; the exact road is taken only for the fractions between and for
+// products of 2^44 and more.
+inline bool shownUnits(double magnitude, int D, uint64_t& n) {
+  static constexpr double kScales[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const double t = magnitude * kScales[D];
+  if (t < 0x1p44) {
+    const uint64_t whole = static_cast<uint64_t>(t);
+    const double fraction = t - static_cast<double>(whole);  // exact below 2^52
+    if (fraction < 0.38) {
+      n = whole;
+      return true;
+    }
+    if (fraction > 0.52) {
+      n = whole + 1;
+      return true;
+    }
+  }
+  return exactShownUnits(magnitude, D, n);
+}
+
 }  // namespace
 
 // Why the fast path gives the stepwise rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
@@ -365,37 +428,8 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
   static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
   if (!(magnitude < kLimit[D])) return false;  // also NaN and infinity
 
-  uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  int exponent;
-  if (biased == 0) {
-    exponent = -1074;
-  } else {
-    mantissa |= uint64_t{1} << 52;
-    exponent = biased - 1075;
-  }
-  // |v| * 10^D = mantissa * 10^D * 2^exponent, below 10^15.
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kTens[D];
   uint64_t n;
-  bool up;
-  if (exponent >= 0) {
-    n = static_cast<uint64_t>(scaled << exponent);
-    up = false;
-  } else if (exponent < -120) {
-    n = 0;  // below 2^-67 * 10^9: the fraction is far below 0.39
-    up = false;
-  } else if (exponent >= -56 && (scaled >> 63) == 0) {
-    // The same in 64 bits, where the fraction times 100 still fits (every price does).
-    const uint64_t narrow = static_cast<uint64_t>(scaled);
-    n = narrow >> -exponent;
-    if (!roundsUp(narrow, -exponent, up)) return false;
-  } else {
-    n = static_cast<uint64_t>(scaled >> -exponent);
-    if (!roundsUp(scaled, -exponent, up)) return false;
-  }
-  if (up) ++n;
+  if (!shownUnits(magnitude, D, n)) return false;
   const bool sign = x < 0 && n != 0;
   if (n < 100000000 && D >= 1 && D <= 6 && length >= 9 && length <= 16) {
     fitted = writeShortDecimal(n, sign, out, length, D);
