@@ -83,24 +83,49 @@ void RecordStore::dropCache() {
   if (!pending_) first_ = count_ = 0;
 }
 
+IoResult RecordStore::fillBlock(uint32_t n, uint32_t recordCount) {
+  size_t capacity = changed_.size();
+  size_t wanted = recordCount >= n ? std::min<size_t>(capacity, size_t{recordCount} - n + 1) : 1;
+  IoResult got = file_->readAt(offsetOf(n), cache_.data(), wanted * recordLength_);
+  size_t whole = got.bytes / recordLength_;
+  first_ = whole == 0 ? 0 : n;
+  count_ = static_cast<uint32_t>(whole);
+  return got;
+}
+
 IoResult RecordStore::readUncached(uint32_t n, uint32_t recordCount, uint8_t* out) {
   // Shared tables, and an exclusive one whose block still waits to be written (the cursor
   // jumped without leaving it): one read of the record.
   if (!exclusive_ || pending_) return file_->readAt(offsetOf(n), out, recordLength_);
 
-  size_t capacity = changed_.size();
-  size_t wanted = recordCount >= n ? std::min<size_t>(capacity, size_t{recordCount} - n + 1) : 1;
-  IoResult got = file_->readAt(offsetOf(n), cache_.data(), wanted * recordLength_);
-  size_t whole = got.bytes / recordLength_;
-  if (whole == 0) {
-    first_ = count_ = 0;
+  IoResult got = fillBlock(n, recordCount);
+  if (count_ == 0) {
     std::memcpy(out, cache_.data(), std::min<size_t>(got.bytes, recordLength_));
     return {got.error, std::min<size_t>(got.bytes, recordLength_)};
   }
-  first_ = n;
-  count_ = static_cast<uint32_t>(whole);
   std::memcpy(out, cache_.data(), recordLength_);
   return {kOsOk, recordLength_};
+}
+
+uint8_t* RecordStore::loadBlock(uint32_t n, uint32_t recordCount) {
+  if (!exclusive_ || pending_) return nullptr;
+  fillBlock(n, recordCount);
+  return count_ == 0 ? nullptr : cache_.data();
+}
+
+bool RecordStore::noteDifference(size_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
+                                 uint32_t to) {
+  const uint32_t lo = from + firstDifference(a + from, b + from, to - from);
+  if (lo == to) return false;
+  const uint32_t hi = from + endOfDifference(a + from, b + from, lo - from, to - from);
+  ChangedBytes& c = changed_[index];
+  if (c.lo == c.hi) {
+    c = {lo, hi};
+  } else {
+    c = {std::min(c.lo, lo), std::max(c.hi, hi)};
+  }
+  pending_ = true;
+  return true;
 }
 
 IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to) {
@@ -109,18 +134,10 @@ IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32
     uint8_t* record = cache_.data() + index * recordLength_;
     to = std::min(to, recordLength_);
     if (from >= to) return {kOsOk, recordLength_};  // nothing touched
-    const uint32_t lo = from + firstDifference(in + from, record + from, to - from);
-    if (lo == to) return {kOsOk, recordLength_};  // stored unchanged
-    const uint32_t hi = from + endOfDifference(in + from, record + from, lo - from, to - from);
-    // The touched bytes outside [lo, hi) are equal: copying them too changes nothing.
-    copyBytes(record + from, in + from, to - from);
-    ChangedBytes& c = changed_[index];
-    if (c.lo == c.hi) {
-      c = {lo, hi};
-    } else {
-      c = {std::min(c.lo, lo), std::max(c.hi, hi)};
+    // The touched bytes outside the difference are equal: copying them too changes nothing.
+    if (noteDifference(index, in, record, from, to)) {
+      copyBytes(record + from, in + from, to - from);
     }
-    pending_ = true;
     return {kOsOk, recordLength_};
   }
   return file_->writeAt(offsetOf(n), in, recordLength_);

@@ -64,6 +64,26 @@ class RecordStore {
   IoResult write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to);
   IoResult write(uint32_t n, const uint8_t* in) { return write(n, in, 0, recordLength_); }
 
+  // The cached copy of record n of an exclusive table, so that a caller can read and change
+  // the record where it lies instead of copying it out and back. When no block holds n and
+  // none waits to be written, the block from n on is read first (`recordCount` bounds it).
+  // Nothing for a shared table, for a record that could not be read in full (read() then
+  // tells why), and while another block still waits to be written.
+  uint8_t* cachedRecord(uint32_t n, uint32_t recordCount) {
+    if (covers(n)) return cache_.data() + size_t{n - first_} * recordLength_;
+    return loadBlock(n, recordCount);
+  }
+  // Records that the cached copy of record n (from cachedRecord, still in the block) was
+  // changed in place within [from, to); `original` holds those bytes as they were before
+  // (at the same offsets). Only the bytes that differ count as changed, exactly as when
+  // the record comes back through write().
+  void changedInPlace(uint32_t n, const uint8_t* original, uint32_t from, uint32_t to) {
+    const size_t index = n - first_;
+    const uint8_t* record = cache_.data() + index * recordLength_;
+    to = to < recordLength_ ? to : recordLength_;
+    if (from < to) noteDifference(index, record, original, from, to);
+  }
+
   // Whether record n is in the cached block (always false for a shared table).
   bool covers(uint32_t n) const { return n >= first_ && n < first_ + count_; }
   bool hasPendingWrites() const { return pending_; }
@@ -75,6 +95,13 @@ class RecordStore {
 
  private:
   IoResult readUncached(uint32_t n, uint32_t recordCount, uint8_t* out);
+  // Reads the block from record n on (as far as the file and `recordCount` reach); no
+  // block is cached when not even record n came in full.
+  IoResult fillBlock(uint32_t n, uint32_t recordCount);
+  uint8_t* loadBlock(uint32_t n, uint32_t recordCount);
+  // Widens the changed bytes of the cached record `index` by where `a` and `b` differ in
+  // [from, to); false when they do not differ there.
+  bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t to);
   int writePiece(uint64_t start, uint64_t end);
 
   File* file_ = nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,8 +82,8 @@ class WorkArea {
   bool isAtEnd() const { return atEnd_; }
   bool positioned() const { return positioned_; }
   bool headerOutOfDate() const { return header_.outOfDate(); }
-  // The record buffer (record length bytes).
-  const uint8_t* recordBuffer() const { return buffer_.data(); }
+  // The current record's bytes (record length bytes).
+  const uint8_t* recordBuffer() const { return record_; }
 
   // --- lock state of a shared table
   bool fileLocked() const { return locks_.fileLocked(); }
@@ -152,7 +153,7 @@ class WorkArea {
   Value readField(int i) {
     if (i < 1 || i > static_cast<int>(table_.fields.size()) || !fetchRecord()) return Value();
     const FieldDescription& field = table_.fields[i - 1];
-    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, buffer_.data());
+    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_);
     return decodeField(i);
   }
   // Assigns a value to field i: true when the assignment counts as done (also after a
@@ -233,15 +234,32 @@ class WorkArea {
   void setRecordCount(uint32_t count) { header_.setRecordCount(count); }
 
  private:
-  // Widens the bytes of the record buffer that changes touched since it was read.
+  // Widens the bytes of the record that changes touched since it was read; called before
+  // they change. A record changed in place keeps the touched bytes as they were in
+  // `buffer_`, to tell afterwards which of them really changed.
   void noteTouched(uint32_t from, uint32_t to) {
     if (touchedFrom_ >= touchedTo_) {
+      if (inPlace_) keepOriginal(from, to);
       touchedFrom_ = from;
       touchedTo_ = to;
-    } else {
-      touchedFrom_ = from < touchedFrom_ ? from : touchedFrom_;
-      touchedTo_ = to > touchedTo_ ? to : touchedTo_;
+      return;
     }
+    if (from < touchedFrom_) {
+      if (inPlace_) keepOriginal(from, touchedFrom_);
+      touchedFrom_ = from;
+    }
+    if (to > touchedTo_) {
+      if (inPlace_) keepOriginal(touchedTo_, to);
+      touchedTo_ = to;
+    }
+  }
+  void keepOriginal(uint32_t from, uint32_t to) {
+    std::memcpy(buffer_.data() + from, record_ + from, to - from);
+  }
+  // Makes the record buffer of our own the current record's bytes again.
+  void useOwnBuffer() {
+    record_ = buffer_.data();
+    inPlace_ = false;
   }
   // Raises "Read error" for a record that came short; returns false.
   bool reportReadError(const IoResult& got);
@@ -289,6 +307,11 @@ class WorkArea {
 
   LockState locks_;
 
+  // The current record's bytes: `buffer_`, or for an exclusive table the record's copy in
+  // the cached block (inPlace_), read and changed where it lies. Changes there become
+  // pending writes of the block when the record is stored, as if it had been written back.
+  uint8_t* record_ = nullptr;
+  bool inPlace_ = false;
   std::vector<uint8_t> buffer_;
 };
 

@@ -20,7 +20,8 @@ bool WorkArea::reportWriteError() {
 
 void WorkArea::blankRecord() {
   buffer_.resize(table_.recordLength);
-  blankRecordBytes(table_, buffer_.data());
+  useOwnBuffer();
+  blankRecordBytes(table_, record_);
 }
 
 void WorkArea::goToEnd() {
@@ -34,7 +35,11 @@ void WorkArea::goToEnd() {
 }
 
 bool WorkArea::storeChangedRecord() {
-  if (!writeRecordBytes(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_)) return false;
+  if (inPlace_) {
+    store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
+  } else if (!writeRecordBytes(recordNumber_, record_, touchedFrom_, touchedTo_)) {
+    return false;
+  }
   recordChanged_ = false;
   touchedFrom_ = touchedTo_ = 0;
   dataWritten_ = true;
@@ -73,12 +78,18 @@ bool WorkArea::readCurrentRecord() {
     goToEnd();
     return true;
   }
-  if (!readRecordBytes(recordNumber_, buffer_.data())) return false;
+  if (uint8_t* cached = store_.cachedRecord(recordNumber_, header_.recordCount())) {
+    record_ = cached;
+    inPlace_ = true;
+  } else {
+    useOwnBuffer();
+    if (!readRecordBytes(recordNumber_, record_)) return false;
+  }
   touchedFrom_ = touchedTo_ = 0;
   bufferValid_ = true;
   positioned_ = true;
-  deleted_ = flagDeleted(buffer_[0]);
-  marked_ = flagMarked(buffer_[0]);
+  deleted_ = flagDeleted(record_[0]);
+  marked_ = flagMarked(record_[0]);
   return true;
 }
 
