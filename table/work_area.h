@@ -19,6 +19,7 @@
 
 #include "platform/files.h"
 #include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "table/field_codec.h"
 #include "table/lock_state.h"
 #include "table/memo_file.h"
@@ -28,8 +29,6 @@
 #include "value/value.h"
 
 namespace przelicz {
-
-class Process;
 
 // The three drivers. DBF: no memo files (a table that needs one cannot be opened, memo
 // fields read and write as data type errors). DBFDBT: DBF with memo files. DBFNTX: DBFDBT
@@ -132,10 +131,34 @@ class WorkArea {
   void blankRecord();
 
   // Cursor moves; each first stores the pending record, and fails when that fails.
-  bool moveToRecord(uint32_t n);
+  bool moveToRecord(uint32_t n) {
+    if (!storeRecord()) return false;
+    // A record in the cached block of an exclusive table: nothing to write back or count
+    // first. (Traversal steps here once per record.)
+    if (store_.covers(n) && n <= header_.recordCount()) {
+      recordNumber_ = n;
+      bufferValid_ = false;
+      atStart_ = atEnd_ = false;
+      positioned_ = true;
+      return true;
+    }
+    return moveOutsideBlock(n);
+  }
   bool moveToFirst();
-  bool moveBy(int n);
-  bool passHidden();
+  bool moveBy(int n) {
+    bool ok = stepBy(n) && passHidden();
+    atStart_ = false;
+    return ok;
+  }
+  bool passHidden() {
+    if (!proc_.settings.deleted) return true;
+    while (!atStart_ && !atEnd_) {
+      if (!fetchRecord()) return false;
+      if (atEnd_ || !deleted_) break;
+      if (!moveToRecord(recordNumber_ + 1)) return false;
+    }
+    return true;
+  }
   bool stepBy(int n) {
     int64_t target = int64_t{recordNumber_} + n;
     if (target < 0) target = 0;
@@ -146,7 +169,14 @@ class WorkArea {
   bool isDeleted();
   // Reads the current record into the buffer unless it is valid already. (The checks that
   // pass without reading are inline: a table pass asks several times per record.)
-  bool fetchRecord() { return bufferValid_ || atEnd_ || readCurrentRecord(); }
+  bool fetchRecord() {
+    if (bufferValid_ || atEnd_) return true;
+    if (store_.covers(recordNumber_) && recordNumber_ <= header_.recordCount()) {
+      useCachedRecord(store_.cachedRecord(recordNumber_, 0));
+      return true;
+    }
+    return readCurrentRecord();
+  }
 
   // The value of field i (from 1) of the current record; NIL when i is out of range or the
   // record cannot be read.
@@ -164,7 +194,18 @@ class WorkArea {
   // allowed" for a read-only table and "Lock required" for a shared one without a lock.
   bool beginChange();
   // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
-  bool storeRecord() { return !recordChanged_ || storeChangedRecord(); }
+  bool storeRecord() {
+    if (!recordChanged_) return true;
+    if (inPlace_) {
+      // Stored where it lies: only the bookkeeping of the block's changed bytes.
+      store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
+      recordChanged_ = false;
+      touchedFrom_ = touchedTo_ = 0;
+      dataWritten_ = true;
+      return true;
+    }
+    return storeChangedRecord();
+  }
 
   // The field's value from the record buffer, memo text included.
   Value decodeField(int i);
@@ -266,7 +307,20 @@ class WorkArea {
   // Raises "Write error"; returns false.
   bool reportWriteError();
   bool readCurrentRecord();
+  // The current record is `cached`, its copy in the block.
+  void useCachedRecord(uint8_t* cached) {
+    record_ = cached;
+    inPlace_ = true;
+    touchedFrom_ = touchedTo_ = 0;
+    bufferValid_ = true;
+    positioned_ = true;
+    deleted_ = flagDeleted(record_[0]);
+    marked_ = flagMarked(record_[0]);
+  }
+  // Stores a record changed in the own buffer (not in place).
   bool storeChangedRecord();
+  // moveToRecord beyond the cached block: writes the block's changes first.
+  bool moveOutsideBlock(uint32_t n);
   void goToEnd();
   void closeFiles();
   bool openDataFile(const OpenInfo& info);

@@ -35,11 +35,7 @@ void WorkArea::goToEnd() {
 }
 
 bool WorkArea::storeChangedRecord() {
-  if (inPlace_) {
-    store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
-  } else if (!writeRecordBytes(recordNumber_, record_, touchedFrom_, touchedTo_)) {
-    return false;
-  }
+  if (!writeRecordBytes(recordNumber_, record_, touchedFrom_, touchedTo_)) return false;
   recordChanged_ = false;
   touchedFrom_ = touchedTo_ = 0;
   dataWritten_ = true;
@@ -51,8 +47,7 @@ bool WorkArea::storeChangedRecord() {
   return true;
 }
 
-bool WorkArea::moveToRecord(uint32_t n) {
-  if (!storeRecord()) return false;
+bool WorkArea::moveOutsideBlock(uint32_t n) {
   // Leaving the cached block of an exclusive table: its changed records go to the file now.
   if (store_.hasPendingWrites() && !store_.covers(n)) {
     if (int error = store_.flush(); error != kOsOk) {
@@ -79,12 +74,11 @@ bool WorkArea::readCurrentRecord() {
     return true;
   }
   if (uint8_t* cached = store_.cachedRecord(recordNumber_, header_.recordCount())) {
-    record_ = cached;
-    inPlace_ = true;
-  } else {
-    useOwnBuffer();
-    if (!readRecordBytes(recordNumber_, record_)) return false;
+    useCachedRecord(cached);
+    return true;
   }
+  useOwnBuffer();
+  if (!readRecordBytes(recordNumber_, record_)) return false;
   touchedFrom_ = touchedTo_ = 0;
   bufferValid_ = true;
   positioned_ = true;
@@ -95,22 +89,6 @@ bool WorkArea::readCurrentRecord() {
 
 bool WorkArea::isDeleted() { return fetchRecord() && deleted_; }
 
-bool WorkArea::passHidden() {
-  if (!proc_.settings.deleted) return true;
-  while (!atStart_ && !atEnd_) {
-    if (!fetchRecord()) return false;
-    if (atEnd_ || !deleted_) break;
-    if (!moveToRecord(recordNumber_ + 1)) return false;
-  }
-  return true;
-}
-
 bool WorkArea::moveToFirst() { return moveToRecord(1) && passHidden(); }
-
-bool WorkArea::moveBy(int n) {
-  bool ok = stepBy(n) && passHidden();
-  atStart_ = false;
-  return ok;
-}
 
 }  // namespace przelicz
