@@ -13,48 +13,6 @@ constexpr uint64_t kPageBytes = 4096;
 
 uint64_t pageOf(uint64_t offset) { return offset / kPageBytes; }
 
-uint64_t load8(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// The index of the first byte where `a` and `b` differ, or `length`; eight bytes at a time,
-// the differing byte found from the lowest set bit of their difference (little-endian).
-uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t length) {
-  uint32_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    if (const uint64_t d = load8(a + i) ^ load8(b + i)) {
-      return i + static_cast<uint32_t>(__builtin_ctzll(d)) / 8;
-    }
-  }
-  while (i < length && a[i] == b[i]) ++i;
-  return i;
-}
-
-// One past the last byte where `a` and `b` differ; they differ at `from`.
-uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t length) {
-  uint32_t end = length;
-  for (; end >= from + 8; end -= 8) {
-    if (const uint64_t d = load8(a + end - 8) ^ load8(b + end - 8)) {
-      return end - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
-    }
-  }
-  while (a[end - 1] == b[end - 1]) --end;
-  return end;
-}
-
-// memcpy for the few bytes of a changed field, without a library call when they fit in 16.
-void copyBytes(uint8_t* to, const uint8_t* from, uint32_t length) {
-  if (length >= 8 && length <= 16) {
-    const uint64_t head = load8(from), tail = load8(from + length - 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + length - 8, &tail, 8);
-  } else {
-    std::memcpy(to, from, length);
-  }
-}
-
 }  // namespace
 
 void RecordStore::attach(File* file, uint64_t headerLength, uint32_t recordLength, bool exclusive) {
@@ -113,21 +71,6 @@ uint8_t* RecordStore::loadBlock(uint32_t n, uint32_t recordCount) {
   return count_ == 0 ? nullptr : cache_.data();
 }
 
-bool RecordStore::noteDifference(size_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
-                                 uint32_t to) {
-  const uint32_t lo = from + firstDifference(a + from, b + from, to - from);
-  if (lo == to) return false;
-  const uint32_t hi = from + endOfDifference(a + from, b + from, lo - from, to - from);
-  ChangedBytes& c = changed_[index];
-  if (c.lo == c.hi) {
-    c = {lo, hi};
-  } else {
-    c = {std::min(c.lo, lo), std::max(c.hi, hi)};
-  }
-  pending_ = true;
-  return true;
-}
-
 IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to) {
   if (covers(n)) {
     const size_t index = n - first_;
@@ -136,7 +79,7 @@ IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32
     if (from >= to) return {kOsOk, recordLength_};  // nothing touched
     // The touched bytes outside the difference are equal: copying them too changes nothing.
     if (noteDifference(index, in, record, from, to)) {
-      copyBytes(record + from, in + from, to - from);
+      bytes::copy(record + from, in + from, to - from);
     }
     return {kOsOk, recordLength_};
   }

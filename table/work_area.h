@@ -295,7 +295,7 @@ class WorkArea {
     }
   }
   void keepOriginal(uint32_t from, uint32_t to) {
-    std::memcpy(buffer_.data() + from, record_ + from, to - from);
+    bytes::copy(buffer_.data() + from, record_ + from, to - from);
   }
   // Makes the record buffer of our own the current record's bytes again.
   void useOwnBuffer() {
