@@ -48,6 +48,13 @@ inline uint64_t load8(const uint8_t* p) {
 // The index of the first byte where `a` and `b` differ, or `length`; eight bytes at a time,
 // the differing byte found from the lowest set bit of their difference (little-endian).
 inline uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length >= 8 && length <= 16) {
+    // A field's few bytes: two words that may overlap.
+    if (const uint64_t d = load8(a) ^ load8(b))
+      return static_cast<uint32_t>(__builtin_ctzll(d)) / 8;
+    const uint64_t d = load8(a + length - 8) ^ load8(b + length - 8);
+    return d ? length - 8 + static_cast<uint32_t>(__builtin_ctzll(d)) / 8 : length;
+  }
   uint32_t i = 0;
   for (; i + 8 <= length; i += 8) {
     if (const uint64_t d = load8(a + i) ^ load8(b + i)) {
@@ -61,6 +68,14 @@ inline uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t len
 // One past the last byte where `a` and `b` differ; they differ at `from`.
 inline uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t from,
                                 uint32_t length) {
+  if (length - from >= 8 && length - from <= 16) {
+    if (const uint64_t d = load8(a + length - 8) ^ load8(b + length - 8)) {
+      return length - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
+    }
+    // The word at `from` differs (at from itself at least).
+    const uint64_t d = load8(a + from) ^ load8(b + from);
+    return from + 8 - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
+  }
   uint32_t end = length;
   for (; end >= from + 8; end -= 8) {
     if (const uint64_t d = load8(a + end - 8) ^ load8(b + end - 8)) {

@@ -40,6 +40,24 @@ class RecordingFile final : public File {
   int unlock(uint64_t, uint64_t) override { return 0; }
 };
 
+// The word-wise search for the changed bytes against a byte-by-byte one, for every span
+// length a field can make up to 40 bytes and every first and last changed byte.
+TEST(RecordStoreTest, TheChangedBytesAreFoundExactly) {
+  for (uint32_t length = 1; length <= 40; ++length) {
+    std::vector<uint8_t> a(length, 'x');
+    for (uint32_t lo = 0; lo < length; ++lo) {
+      for (uint32_t hi = lo + 1; hi <= length; ++hi) {
+        std::vector<uint8_t> b = a;
+        b[lo] = 'y';
+        b[hi - 1] = 'z';
+        EXPECT_EQ(bytes::firstDifference(a.data(), b.data(), length), lo) << length;
+        EXPECT_EQ(bytes::endOfDifference(a.data(), b.data(), lo, length), hi) << length;
+      }
+      EXPECT_EQ(bytes::firstDifference(a.data(), a.data(), length), length);
+    }
+  }
+}
+
 TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
   const uint32_t length = 63, count = 5000, header = 98;
   // The same visits on an exclusive store (block cache) and on a shared one (record by
