@@ -1,7 +1,13 @@
 // The whole run of przelicz on generated AS.DBF tables, next to (a) the I/O floor: reading
 // and rewriting the file in 64 KiB blocks twice, the second time with fsync, and (b) the
 // same two passes in C with shapelib. Runs are interleaved; medians of several runs; peak
-// resident memory of przelicz. Usage: przelicz_run_bench [runs] (default 5).
+// resident memory of przelicz.
+//
+//   przelicz_run_bench [RUNS] [--10m]
+//
+// RUNS (default 5) runs of each at 100,000 and 1,000,000 records; --10m adds 10,000,000
+// records (630 MB, twice on disk while it runs), without shapelib there (minutes per run), to
+// show that time grows linearly and peak memory stays flat.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,7 +81,12 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void measure(uint32_t records, int runs) {
+struct Figures {
+  uint32_t records;
+  long maxRssKB;
+};
+
+Figures measure(uint32_t records, int runs, bool withPeer) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("przelicz-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -91,23 +102,53 @@ void measure(uint32_t records, int runs) {
     rss = std::max(rss, m.maxRssKB);
     fs::copy_file(pristine, table, fs::copy_options::overwrite_existing);
     floor.push_back(ioFloor(table));
-    fs::copy_file(pristine, table, fs::copy_options::overwrite_existing);
-    peer.push_back(runProgram(dir.string(), {SHAPELIB_PASSES, table}).seconds);
+    if (withPeer) {
+      fs::copy_file(pristine, table, fs::copy_options::overwrite_existing);
+      peer.push_back(runProgram(dir.string(), {SHAPELIB_PASSES, table}).seconds);
+    }
   }
   fs::remove_all(dir);
-  double o = median(ours), f = median(floor), p = median(peer);
-  std::printf(
-      "%9u records (%5.1f MB): przelicz %7.3f s  floor %7.3f s  shapelib %7.3f s  "
-      "przelicz/floor %5.2f  shapelib/przelicz %5.1f  peak RSS %ld KB  %.0f ns/record\n",
-      records, (194.0 + 63.0 * records) / 1e6, o, f, p, o / f, p / o, rss, o * 1e9 / records);
+  double o = median(ours), f = median(floor);
+  std::printf("%9u records (%6.1f MB): przelicz %7.3f s  floor %7.3f s  ", records,
+              (194.0 + 63.0 * records) / 1e6, o, f);
+  if (withPeer) {
+    std::printf("shapelib %7.3f s  ", median(peer));
+  } else {
+    std::printf("shapelib    -      ");
+  }
+  std::printf("przelicz/floor %5.2f  ", o / f);
+  if (withPeer) {
+    std::printf("shapelib/przelicz %5.1f  ", median(peer) / o);
+  }
+  std::printf("peak RSS %ld KB  %.0f ns/record\n", rss, o * 1e9 / records);
+  std::fflush(stdout);
+  return {records, rss};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  int runs = 5;
+  bool tenMillion = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--10m") {
+      tenMillion = true;
+    } else {
+      runs = std::atoi(argv[i]);
+    }
+  }
+  if (runs < 1) runs = 1;
   std::printf("medians of %d interleaved runs\n", runs);
-  measure(100000, runs);
-  measure(1000000, runs);
+  std::vector<Figures> all;
+  all.push_back(measure(100000, runs, true));
+  all.push_back(measure(1000000, runs, true));
+  if (tenMillion) all.push_back(measure(10000000, runs, false));
+  long least = all.front().maxRssKB, most = least;
+  for (const Figures& f : all) {
+    least = std::min(least, f.maxRssKB);
+    most = std::max(most, f.maxRssKB);
+  }
+  std::printf("peak RSS from %u to %u records: %ld to %ld KB\n", all.front().records,
+              all.back().records, least, most);
   return 0;
 }

@@ -37,6 +37,68 @@
 
 namespace przelicz {
 
+namespace bytes {
+
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The index of the first byte where `a` and `b` differ, or `length`; eight bytes at a time,
+// the differing byte found from the lowest set bit of their difference (little-endian).
+inline uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length >= 8 && length <= 16) {
+    // A field's few bytes: two words that may overlap.
+    if (const uint64_t d = load8(a) ^ load8(b))
+      return static_cast<uint32_t>(__builtin_ctzll(d)) / 8;
+    const uint64_t d = load8(a + length - 8) ^ load8(b + length - 8);
+    return d ? length - 8 + static_cast<uint32_t>(__builtin_ctzll(d)) / 8 : length;
+  }
+  uint32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    if (const uint64_t d = load8(a + i) ^ load8(b + i)) {
+      return i + static_cast<uint32_t>(__builtin_ctzll(d)) / 8;
+    }
+  }
+  while (i < length && a[i] == b[i]) ++i;
+  return i;
+}
+
+// One past the last byte where `a` and `b` differ; they differ at `from`.
+inline uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t from,
+                                uint32_t length) {
+  if (length - from >= 8 && length - from <= 16) {
+    if (const uint64_t d = load8(a + length - 8) ^ load8(b + length - 8)) {
+      return length - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
+    }
+    // The word at `from` differs (at from itself at least).
+    const uint64_t d = load8(a + from) ^ load8(b + from);
+    return from + 8 - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
+  }
+  uint32_t end = length;
+  for (; end >= from + 8; end -= 8) {
+    if (const uint64_t d = load8(a + end - 8) ^ load8(b + end - 8)) {
+      return end - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
+    }
+  }
+  while (a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
+// memcpy for the few bytes of a changed field, without a library call when they fit in 16.
+inline void copy(uint8_t* to, const uint8_t* from, uint32_t length) {
+  if (length >= 8 && length <= 16) {
+    const uint64_t head = load8(from), tail = load8(from + length - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + length - 8, &tail, 8);
+  } else {
+    std::memcpy(to, from, length);
+  }
+}
+
+}  // namespace bytes
+
 class RecordStore {
  public:
   // Starts using `file` (not owned) for records of `recordLength` bytes from `headerLength`
@@ -64,6 +126,26 @@ class RecordStore {
   IoResult write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to);
   IoResult write(uint32_t n, const uint8_t* in) { return write(n, in, 0, recordLength_); }
 
+  // The cached copy of record n of an exclusive table, so that a caller can read and change
+  // the record where it lies instead of copying it out and back. When no block holds n and
+  // none waits to be written, the block from n on is read first (`recordCount` bounds it).
+  // Nothing for a shared table, for a record that could not be read in full (read() then
+  // tells why), and while another block still waits to be written.
+  uint8_t* cachedRecord(uint32_t n, uint32_t recordCount) {
+    if (covers(n)) return cache_.data() + size_t{n - first_} * recordLength_;
+    return loadBlock(n, recordCount);
+  }
+  // Records that the cached copy of record n (from cachedRecord, still in the block) was
+  // changed in place within [from, to); `original` holds those bytes as they were before
+  // (at the same offsets). Only the bytes that differ count as changed, exactly as when
+  // the record comes back through write().
+  void changedInPlace(uint32_t n, const uint8_t* original, uint32_t from, uint32_t to) {
+    const size_t index = n - first_;
+    const uint8_t* record = cache_.data() + index * recordLength_;
+    to = to < recordLength_ ? to : recordLength_;
+    if (from < to) noteDifference(index, record, original, from, to);
+  }
+
   // Whether record n is in the cached block (always false for a shared table).
   bool covers(uint32_t n) const { return n >= first_ && n < first_ + count_; }
   bool hasPendingWrites() const { return pending_; }
@@ -75,6 +157,26 @@ class RecordStore {
 
  private:
   IoResult readUncached(uint32_t n, uint32_t recordCount, uint8_t* out);
+  // Reads the block from record n on (as far as the file and `recordCount` reach); no
+  // block is cached when not even record n came in full.
+  IoResult fillBlock(uint32_t n, uint32_t recordCount);
+  uint8_t* loadBlock(uint32_t n, uint32_t recordCount);
+  // Widens the changed bytes of the cached record `index` by where `a` and `b` differ in
+  // [from, to); false when they do not differ there.
+  bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
+                      uint32_t to) {
+    const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
+    if (lo == to) return false;
+    const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
+    ChangedBytes& c = changed_[index];
+    if (c.lo == c.hi) {
+      c = {lo, hi};
+    } else {
+      c = {c.lo < lo ? c.lo : lo, c.hi > hi ? c.hi : hi};
+    }
+    pending_ = true;
+    return true;
+  }
   int writePiece(uint64_t start, uint64_t end);
 
   File* file_ = nullptr;

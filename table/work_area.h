@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "platform/files.h"
 #include "runtime/core/error_record.h"
+#include "runtime/core/process.h"
 #include "table/field_codec.h"
 #include "table/lock_state.h"
 #include "table/memo_file.h"
@@ -27,8 +29,6 @@
 #include "value/value.h"
 
 namespace przelicz {
-
-class Process;
 
 // The three drivers. DBF: no memo files (a table that needs one cannot be opened, memo
 // fields read and write as data type errors). DBFDBT: DBF with memo files. DBFNTX: DBFDBT
@@ -81,8 +81,8 @@ class WorkArea {
   bool isAtEnd() const { return atEnd_; }
   bool positioned() const { return positioned_; }
   bool headerOutOfDate() const { return header_.outOfDate(); }
-  // The record buffer (record length bytes).
-  const uint8_t* recordBuffer() const { return buffer_.data(); }
+  // The current record's bytes (record length bytes).
+  const uint8_t* recordBuffer() const { return record_; }
 
   // --- lock state of a shared table
   bool fileLocked() const { return locks_.fileLocked(); }
@@ -131,10 +131,34 @@ class WorkArea {
   void blankRecord();
 
   // Cursor moves; each first stores the pending record, and fails when that fails.
-  bool moveToRecord(uint32_t n);
+  bool moveToRecord(uint32_t n) {
+    if (!storeRecord()) return false;
+    // A record in the cached block of an exclusive table: nothing to write back or count
+    // first. (Traversal steps here once per record.)
+    if (store_.covers(n) && n <= header_.recordCount()) {
+      recordNumber_ = n;
+      bufferValid_ = false;
+      atStart_ = atEnd_ = false;
+      positioned_ = true;
+      return true;
+    }
+    return moveOutsideBlock(n);
+  }
   bool moveToFirst();
-  bool moveBy(int n);
-  bool passHidden();
+  bool moveBy(int n) {
+    bool ok = stepBy(n) && passHidden();
+    atStart_ = false;
+    return ok;
+  }
+  bool passHidden() {
+    if (!proc_.settings.deleted) return true;
+    while (!atStart_ && !atEnd_) {
+      if (!fetchRecord()) return false;
+      if (atEnd_ || !deleted_) break;
+      if (!moveToRecord(recordNumber_ + 1)) return false;
+    }
+    return true;
+  }
   bool stepBy(int n) {
     int64_t target = int64_t{recordNumber_} + n;
     if (target < 0) target = 0;
@@ -145,14 +169,21 @@ class WorkArea {
   bool isDeleted();
   // Reads the current record into the buffer unless it is valid already. (The checks that
   // pass without reading are inline: a table pass asks several times per record.)
-  bool fetchRecord() { return bufferValid_ || atEnd_ || readCurrentRecord(); }
+  bool fetchRecord() {
+    if (bufferValid_ || atEnd_) return true;
+    if (store_.covers(recordNumber_) && recordNumber_ <= header_.recordCount()) {
+      useCachedRecord(store_.cachedRecord(recordNumber_, 0));
+      return true;
+    }
+    return readCurrentRecord();
+  }
 
   // The value of field i (from 1) of the current record; NIL when i is out of range or the
   // record cannot be read.
   Value readField(int i) {
     if (i < 1 || i > static_cast<int>(table_.fields.size()) || !fetchRecord()) return Value();
     const FieldDescription& field = table_.fields[i - 1];
-    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, buffer_.data());
+    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_);
     return decodeField(i);
   }
   // Assigns a value to field i: true when the assignment counts as done (also after a
@@ -163,7 +194,18 @@ class WorkArea {
   // allowed" for a read-only table and "Lock required" for a shared one without a lock.
   bool beginChange();
   // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
-  bool storeRecord() { return !recordChanged_ || storeChangedRecord(); }
+  bool storeRecord() {
+    if (!recordChanged_) return true;
+    if (inPlace_) {
+      // Stored where it lies: only the bookkeeping of the block's changed bytes.
+      store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
+      recordChanged_ = false;
+      touchedFrom_ = touchedTo_ = 0;
+      dataWritten_ = true;
+      return true;
+    }
+    return storeChangedRecord();
+  }
 
   // The field's value from the record buffer, memo text included.
   Value decodeField(int i);
@@ -233,22 +275,52 @@ class WorkArea {
   void setRecordCount(uint32_t count) { header_.setRecordCount(count); }
 
  private:
-  // Widens the bytes of the record buffer that changes touched since it was read.
+  // Widens the bytes of the record that changes touched since it was read; called before
+  // they change. A record changed in place keeps the touched bytes as they were in
+  // `buffer_`, to tell afterwards which of them really changed.
   void noteTouched(uint32_t from, uint32_t to) {
     if (touchedFrom_ >= touchedTo_) {
+      if (inPlace_) keepOriginal(from, to);
       touchedFrom_ = from;
       touchedTo_ = to;
-    } else {
-      touchedFrom_ = from < touchedFrom_ ? from : touchedFrom_;
-      touchedTo_ = to > touchedTo_ ? to : touchedTo_;
+      return;
     }
+    if (from < touchedFrom_) {
+      if (inPlace_) keepOriginal(from, touchedFrom_);
+      touchedFrom_ = from;
+    }
+    if (to > touchedTo_) {
+      if (inPlace_) keepOriginal(touchedTo_, to);
+      touchedTo_ = to;
+    }
+  }
+  void keepOriginal(uint32_t from, uint32_t to) {
+    bytes::copy(buffer_.data() + from, record_ + from, to - from);
+  }
+  // Makes the record buffer of our own the current record's bytes again.
+  void useOwnBuffer() {
+    record_ = buffer_.data();
+    inPlace_ = false;
   }
   // Raises "Read error" for a record that came short; returns false.
   bool reportReadError(const IoResult& got);
   // Raises "Write error"; returns false.
   bool reportWriteError();
   bool readCurrentRecord();
+  // The current record is `cached`, its copy in the block.
+  void useCachedRecord(uint8_t* cached) {
+    record_ = cached;
+    inPlace_ = true;
+    touchedFrom_ = touchedTo_ = 0;
+    bufferValid_ = true;
+    positioned_ = true;
+    deleted_ = flagDeleted(record_[0]);
+    marked_ = flagMarked(record_[0]);
+  }
+  // Stores a record changed in the own buffer (not in place).
   bool storeChangedRecord();
+  // moveToRecord beyond the cached block: writes the block's changes first.
+  bool moveOutsideBlock(uint32_t n);
   void goToEnd();
   void closeFiles();
   bool openDataFile(const OpenInfo& info);
@@ -289,6 +361,11 @@ class WorkArea {
 
   LockState locks_;
 
+  // The current record's bytes: `buffer_`, or for an exclusive table the record's copy in
+  // the cached block (inPlace_), read and changed where it lies. Changes there become
+  // pending writes of the block when the record is stored, as if it had been written back.
+  uint8_t* record_ = nullptr;
+  bool inPlace_ = false;
   std::vector<uint8_t> buffer_;
 };
 

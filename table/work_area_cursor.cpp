@@ -20,7 +20,8 @@ bool WorkArea::reportWriteError() {
 
 void WorkArea::blankRecord() {
   buffer_.resize(table_.recordLength);
-  blankRecordBytes(table_, buffer_.data());
+  useOwnBuffer();
+  blankRecordBytes(table_, record_);
 }
 
 void WorkArea::goToEnd() {
@@ -34,7 +35,7 @@ void WorkArea::goToEnd() {
 }
 
 bool WorkArea::storeChangedRecord() {
-  if (!writeRecordBytes(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_)) return false;
+  if (!writeRecordBytes(recordNumber_, record_, touchedFrom_, touchedTo_)) return false;
   recordChanged_ = false;
   touchedFrom_ = touchedTo_ = 0;
   dataWritten_ = true;
@@ -46,8 +47,7 @@ bool WorkArea::storeChangedRecord() {
   return true;
 }
 
-bool WorkArea::moveToRecord(uint32_t n) {
-  if (!storeRecord()) return false;
+bool WorkArea::moveOutsideBlock(uint32_t n) {
   // Leaving the cached block of an exclusive table: its changed records go to the file now.
   if (store_.hasPendingWrites() && !store_.covers(n)) {
     if (int error = store_.flush(); error != kOsOk) {
@@ -73,33 +73,22 @@ bool WorkArea::readCurrentRecord() {
     goToEnd();
     return true;
   }
-  if (!readRecordBytes(recordNumber_, buffer_.data())) return false;
+  if (uint8_t* cached = store_.cachedRecord(recordNumber_, header_.recordCount())) {
+    useCachedRecord(cached);
+    return true;
+  }
+  useOwnBuffer();
+  if (!readRecordBytes(recordNumber_, record_)) return false;
   touchedFrom_ = touchedTo_ = 0;
   bufferValid_ = true;
   positioned_ = true;
-  deleted_ = flagDeleted(buffer_[0]);
-  marked_ = flagMarked(buffer_[0]);
+  deleted_ = flagDeleted(record_[0]);
+  marked_ = flagMarked(record_[0]);
   return true;
 }
 
 bool WorkArea::isDeleted() { return fetchRecord() && deleted_; }
 
-bool WorkArea::passHidden() {
-  if (!proc_.settings.deleted) return true;
-  while (!atStart_ && !atEnd_) {
-    if (!fetchRecord()) return false;
-    if (atEnd_ || !deleted_) break;
-    if (!moveToRecord(recordNumber_ + 1)) return false;
-  }
-  return true;
-}
-
 bool WorkArea::moveToFirst() { return moveToRecord(1) && passHidden(); }
-
-bool WorkArea::moveBy(int n) {
-  bool ok = stepBy(n) && passHidden();
-  atStart_ = false;
-  return ok;
-}
 
 }  // namespace przelicz

@@ -9,20 +9,19 @@ namespace przelicz {
 
 Value WorkArea::decodeField(int i) {
   const FieldDescription& field = table_.fields[i - 1];
-  if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, buffer_.data());
+  if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_);
   if (driver_ == Driver::Dbf) {
     reportError({.genCode = kErrDataType, .subCode = kSubDataType, .flags = kCanDefault});
     return Value();
   }
-  return Value::text(readMemo(memoBlockNumber(field, buffer_.data())));
+  return Value::text(readMemo(memoBlockNumber(field, record_)));
 }
 
 EncodeStatus WorkArea::encodeField(int i, const Value& value) {
   const FieldDescription& field = table_.fields[i - 1];
   if (field.kind == FieldKind::Memo) {
     if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
-    std::optional<uint32_t> block =
-        writeMemo(memoBlockNumber(field, buffer_.data()), value.asText());
+    std::optional<uint32_t> block = writeMemo(memoBlockNumber(field, record_), value.asText());
     // A memo file that could not be written has raised its error; the field stays.
     if (!block) return EncodeStatus::Done;
     // A damaged descriptor may give a digit field too short for the number: cut to its last
@@ -30,17 +29,17 @@ EncodeStatus WorkArea::encodeField(int i, const Value& value) {
     if (field.length != 4 && std::to_string(*block).size() > field.length) {
       return EncodeStatus::DataWidthError;
     }
-    storeMemoBlockNumber(field, buffer_.data(), *block);
     noteTouched(field.offset, field.offset + field.length);
+    storeMemoBlockNumber(field, record_, *block);
   } else {
-    EncodeStatus status = encodeFieldBytes(field, buffer_.data(), value);
     noteTouched(field.offset, field.offset + field.length);
+    EncodeStatus status = encodeFieldBytes(field, record_, value);
     if (status != EncodeStatus::Done) return status;
   }
   const uint8_t flag = deleted_ ? kFlagDeleted : kFlagInUse;
-  if (buffer_[0] != flag) {
-    buffer_[0] = flag;
+  if (record_[0] != flag) {
     noteTouched(0, 1);
+    record_[0] = flag;
   }
   return EncodeStatus::Done;
 }

@@ -81,6 +81,7 @@ ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
 }
 
 void WorkArea::closeFiles() {
+  useOwnBuffer();
   store_.detach();
   dataFile_.reset();
   memo_.close();
@@ -115,6 +116,7 @@ bool WorkArea::openTable(const OpenInfo& info) {
   if (!openDataFile(info) || !readTableHeader()) return false;
 
   buffer_.assign(table_.recordLength, ' ');
+  useOwnBuffer();
   store_.attach(dataFile_.get(), table_.headerLength, table_.recordLength, !shared_);
   bufferValid_ = false;
   undo.dismiss();
@@ -230,8 +232,12 @@ bool WorkArea::flushPending() {
 void WorkArea::emergencyFlush() {
   if (!dataFile_) return;
   if (recordChanged_ && positioned_) {
-    if (store_.write(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_).bytes ==
-        table_.recordLength) {
+    if (inPlace_) {
+      store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
+      recordChanged_ = false;
+      touchedFrom_ = touchedTo_ = 0;
+    } else if (store_.write(recordNumber_, record_, touchedFrom_, touchedTo_).bytes ==
+               table_.recordLength) {
       recordChanged_ = false;
       touchedFrom_ = touchedTo_ = 0;
     }
@@ -270,6 +276,7 @@ void WorkArea::closeTable() {
   }
   closeFiles();
   buffer_.clear();
+  useOwnBuffer();
   bufferValid_ = false;
 }
 

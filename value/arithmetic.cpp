@@ -69,18 +69,23 @@ Value integerResult(int64_t v) {
   return Value::longInteger(v);
 }
 
-// The numeric result rule for the double r with decimals d.
-Value numericResult(NumericContext& ctx, double r, int d, bool eitherFloating) {
-  if (d == 0 && !eitherFloating) {
-    const double whole = std::trunc(r);
-    if (whole >= -2147483648.0 && whole <= 2147483647.0) {
-      return Value::integer(static_cast<int32_t>(whole));
-    }
-    if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) {
-      return Value::longInteger(static_cast<int64_t>(whole));
-    }
-    return Value::floating(r, clampDecimals(clampedDecimalsSetting(ctx)));
+// The numeric result rule for a whole-number result: an integer kind where it fits.
+[[gnu::noinline]] Value wholeNumberResult(NumericContext& ctx, double r) {
+  const double whole = std::trunc(r);
+  if (whole >= -2147483648.0 && whole <= 2147483647.0) {
+    return Value::integer(static_cast<int32_t>(whole));
   }
+  if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) {
+    return Value::longInteger(static_cast<int64_t>(whole));
+  }
+  return Value::floating(r, clampDecimals(clampedDecimalsSetting(ctx)));
+}
+
+// The numeric result rule for the double r with decimals d. Inline: a price is always a
+// floating-point number, and that case is one constructor.
+[[gnu::always_inline]] inline Value numericResult(NumericContext& ctx, double r, int d,
+                                                  bool eitherFloating) {
+  if (d == 0 && !eitherFloating) return wholeNumberResult(ctx, r);
   return Value::floating(r, clampDecimals(d));
 }
 

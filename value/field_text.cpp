@@ -295,6 +295,111 @@ bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
   return true;
 }
 
+// The digits of n with D decimals (and "-" before them when `sign`) as the field text, for
+// every shape writeShortDecimal does not take. Out of line: the usual price takes the other.
+[[gnu::noinline]] bool writeDecimal(uint64_t n, bool sign, char* out, int length, int D) {
+  const int point = D > 0 ? length - D - 1 : length;
+  if (point < 1) {
+    return overflow(out, length);
+  }
+  // The digits of n, least significant first, at least D + 1 of them (n < 10^15); two at a
+  // time, since each division waits for the one before.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[20];
+  int count = 0;
+  while (n >= 100) {
+    const unsigned pair = static_cast<unsigned>(n % 100);
+    n /= 100;
+    digits[count++] = kPairs[2 * pair + 1];
+    digits[count++] = kPairs[2 * pair];
+  }
+  if (n >= 10) {
+    digits[count++] = kPairs[2 * n + 1];
+    digits[count++] = kPairs[2 * n];
+  } else {
+    digits[count++] = static_cast<char>('0' + n);
+  }
+  while (count <= D) digits[count++] = '0';
+  const int integerCount = count - D;
+  if (integerCount + (sign ? 1 : 0) > point) {
+    return overflow(out, length);
+  }
+  int at = length - 1;
+  int i = 0;
+  for (; i < D; ++i) out[at--] = digits[i];
+  if (D > 0) out[at--] = '.';
+  for (; i < count; ++i) out[at--] = digits[i];
+  if (sign) out[at--] = '-';
+  if (at >= 0) std::memset(out, ' ', static_cast<size_t>(at + 1));
+  return true;
+}
+
+// The shown number of units of 10^-D for the magnitude m (below 10^15 units): the integer
+// part of m * 10^D, one higher when the fraction is 0.51 or more; false when the fraction
+// lies between 0.39 and 0.51, where only the rule step by step can tell. Worked out from the
+// exact binary value, with integer arithmetic.
+[[gnu::noinline]] bool exactShownUnits(double magnitude, int D, uint64_t& n) {
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent;
+  if (biased == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  // |v| * 10^D = mantissa * 10^D * 2^exponent, below 10^15.
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kTens[D];
+  bool up;
+  if (exponent >= 0) {
+    n = static_cast<uint64_t>(scaled << exponent);
+    up = false;
+  } else if (exponent < -120) {
+    n = 0;  // below 2^-67 * 10^9: the fraction is far below 0.39
+    up = false;
+  } else if (exponent >= -56 && (scaled >> 63) == 0) {
+    // The same in 64 bits, where the fraction times 100 still fits (every price does).
+    const uint64_t narrow = static_cast<uint64_t>(scaled);
+    n = narrow >> -exponent;
+    if (!roundsUp(narrow, -exponent, up)) return false;
+  } else {
+    n = static_cast<uint64_t>(scaled >> -exponent);
+    if (!roundsUp(scaled, -exponent, up)) return false;
+  }
+  n += up ? 1 : 0;
+  return true;
+}
+
+// The same, mostly from the double product t = m * 10^D: below 2^44 it lies within half an
+// ulp, 2^-10, of the exact one, so a fraction of t below 0.38 means an exact fraction below
+// 0.39 (or, when t was rounded up to a whole number, an exact fraction above 0.99 with an
+// integer part one lower, which rounds up to the same number), and a fraction above 0.52
+// means one above 0.51 (or a whole number the product fell just short of). Either way the
+// shown number is that of t; the exact road is taken only for the fractions between and for
+// products of 2^44 and more.
+inline bool shownUnits(double magnitude, int D, uint64_t& n) {
+  static constexpr double kScales[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const double t = magnitude * kScales[D];
+  if (t < 0x1p44) {
+    const uint64_t whole = static_cast<uint64_t>(t);
+    const double fraction = t - static_cast<double>(whole);  // exact below 2^52
+    if (fraction < 0.38) {
+      n = whole;
+      return true;
+    }
+    if (fraction > 0.52) {
+      n = whole + 1;
+      return true;
+    }
+  }
+  return exactShownUnits(magnitude, D, n);
+}
+
 }  // namespace
 
 // Why the fast path gives the stepwise rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
@@ -323,89 +428,16 @@ bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, 
   static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
   if (!(magnitude < kLimit[D])) return false;  // also NaN and infinity
 
-  uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  int exponent;
-  if (biased == 0) {
-    exponent = -1074;
-  } else {
-    mantissa |= uint64_t{1} << 52;
-    exponent = biased - 1075;
-  }
-  // |v| * 10^D = mantissa * 10^D * 2^exponent, below 10^15.
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kTens[D];
   uint64_t n;
-  bool up;
-  if (exponent >= 0) {
-    n = static_cast<uint64_t>(scaled << exponent);
-    up = false;
-  } else if (exponent < -120) {
-    n = 0;  // below 2^-67 * 10^9: the fraction is far below 0.39
-    up = false;
-  } else if (exponent >= -56 && (scaled >> 63) == 0) {
-    // The same in 64 bits, where the fraction times 100 still fits (every price does).
-    const uint64_t narrow = static_cast<uint64_t>(scaled);
-    n = narrow >> -exponent;
-    if (!roundsUp(narrow, -exponent, up)) return false;
-  } else {
-    n = static_cast<uint64_t>(scaled >> -exponent);
-    if (!roundsUp(scaled, -exponent, up)) return false;
-  }
-  if (up) ++n;
+  if (!shownUnits(magnitude, D, n)) return false;
   const bool sign = x < 0 && n != 0;
   if (n < 100000000 && D >= 1 && D <= 6 && length >= 9 && length <= 16) {
     fitted = writeShortDecimal(n, sign, out, length, D);
     return true;
   }
 
-  const int point = D > 0 ? length - D - 1 : length;
-  if (point < 1) {
-    fitted = overflow(out, length);
-    return true;
-  }
-  // The digits of n, least significant first, at least D + 1 of them (n < 10^15); two at a
-  // time, since each division waits for the one before.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[20];
-  int count = 0;
-  while (n >= 100) {
-    const unsigned pair = static_cast<unsigned>(n % 100);
-    n /= 100;
-    digits[count++] = kPairs[2 * pair + 1];
-    digits[count++] = kPairs[2 * pair];
-  }
-  if (n >= 10) {
-    digits[count++] = kPairs[2 * n + 1];
-    digits[count++] = kPairs[2 * n];
-  } else {
-    digits[count++] = static_cast<char>('0' + n);
-  }
-  while (count <= D) digits[count++] = '0';
-  const int integerCount = count - D;
-  if (integerCount + (sign ? 1 : 0) > point) {
-    fitted = overflow(out, length);
-    return true;
-  }
-  int at = length - 1;
-  int i = 0;
-  for (; i < D; ++i) out[at--] = digits[i];
-  if (D > 0) out[at--] = '.';
-  for (; i < count; ++i) out[at--] = digits[i];
-  if (sign) out[at--] = '-';
-  if (at >= 0) std::memset(out, ' ', static_cast<size_t>(at + 1));
-  fitted = true;
+  fitted = writeDecimal(n, sign, out, length, D);
   return true;
-}
-
-bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
-  bool fitted;
-  if (numberToFieldTextFast(v, out, length, decimals, fitted)) return fitted;
-  return numberToFieldTextStepwise(v, out, length, decimals);
 }
 
 }  // namespace przelicz

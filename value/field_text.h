@@ -11,7 +11,7 @@ namespace przelicz {
 // decimals (negative counts as 0) into `out`; returns false and writes `length` asterisks
 // when the number does not fit (also for a value that is not a number, or a length below 1,
 // which writes nothing).
-bool numberToFieldText(const Value& v, char* out, int length, int decimals);
+inline bool numberToFieldText(const Value& v, char* out, int length, int decimals);
 
 // The number-to-field-text rule carried out step by step, digit by digit in floating point.
 // Same contract as numberToFieldText: exactly `length` bytes into `out`, false and asterisks
@@ -25,5 +25,14 @@ bool numberToFieldTextStepwise(const Value& v, char* out, int length, int decima
 // writing nothing, where it does not apply; otherwise stores in `fitted` whether the number
 // fitted.
 bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, bool& fitted);
+
+// Inline: every numeric field written in a table pass comes through here.
+inline bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
+  bool fitted;
+  if (numberToFieldTextFast(v, out, length, decimals, fitted)) [[likely]] {
+    return fitted;
+  }
+  return numberToFieldTextStepwise(v, out, length, decimals);
+}
 
 }  // namespace przelicz

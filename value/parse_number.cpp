@@ -102,12 +102,13 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   if (i < length) {
     if (point) {
       r = static_cast<int64_t>(length - i);
-    } else if (const void* dot = std::memchr(s + i, '.', length - i)) {
-      const size_t dotAt = static_cast<size_t>(static_cast<const unsigned char*>(dot) - s);
-      w += static_cast<int64_t>(dotAt - i);
-      r = static_cast<int64_t>(length - dotAt - 1);
     } else {
-      w += static_cast<int64_t>(length - i);
+      // A plain loop: what follows a number is a few bytes (a blank, a letter), too few to
+      // pay for a call.
+      size_t dotAt = i;
+      while (dotAt < length && s[dotAt] != '.') ++dotAt;
+      w += static_cast<int64_t>(dotAt - i);
+      if (dotAt < length) r = static_cast<int64_t>(length - dotAt - 1);
     }
   }
 

@@ -94,7 +94,10 @@ Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
 
   const double x = number.asDouble();
   const double rounded = x != 0.0 && std::isfinite(x) ? roundDecimal(x, n) : x + 0.0;
-  return putNumber(ctx, rounded, 0, n > 0 ? n : 0);
+  // The put rule with the width by magnitude and n decimals, written out for n > 0 (every
+  // price): no call, and the decimals setting is never consulted.
+  if (n > 0) return Value::floating(rounded, clampDecimals(n));
+  return putNumber(ctx, rounded, 0, 0);
 }
 
 Value INT(NumericContext& ctx, const Value& number) {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace przelicz {
@@ -39,6 +39,49 @@ enum class Kind : uint8_t {
 class Value {
  public:
   Value() = default;
+  // Numbers, logicals, dates and NIL are copied and dropped as plain bytes; only the kinds
+  // that own something (texts, arrays, blocks, error records) take the out-of-line road.
+  Value(const Value& other) : kind_(other.kind_), width_(other.width_), decimals_(other.decimals_) {
+    if (ownsSomething(kind_)) {
+      copyOwned(other);
+    } else {
+      payload_.word = other.payload_.word;
+    }
+  }
+  Value(Value&& other) noexcept
+      : kind_(other.kind_), width_(other.width_), decimals_(other.decimals_) {
+    if (ownsSomething(kind_)) {
+      moveOwned(std::move(other));
+    } else {
+      payload_.word = other.payload_.word;
+    }
+  }
+  Value& operator=(const Value& other) {
+    if (!ownsSomething(kind_) && !ownsSomething(other.kind_)) {
+      kind_ = other.kind_;
+      width_ = other.width_;
+      decimals_ = other.decimals_;
+      payload_.word = other.payload_.word;
+    } else if (this != &other) {
+      assignOwned(Value(other));
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (!ownsSomething(kind_) && !ownsSomething(other.kind_)) {
+      kind_ = other.kind_;
+      width_ = other.width_;
+      decimals_ = other.decimals_;
+      payload_.word = other.payload_.word;
+    } else if (this != &other) {
+      // `other` may live inside this value (an element of its array): take it out first.
+      assignOwned(Value(std::move(other)));
+    }
+    return *this;
+  }
+  ~Value() {
+    if (ownsSomething(kind_)) dropOwned();
+  }
 
   // Numbers are made and read once or more per record of a table pass, so these are inline
   // and build their payload in place.
@@ -46,7 +89,7 @@ class Value {
   static Value longInteger(int64_t v, uint16_t width = 0);
   static Value floating(double v, uint16_t width, uint16_t decimals);
   static Value floating(double v, uint16_t decimals);  // width by magnitude
-  static Value text(std::string_view s) { return Value(Kind::Text, std::string(s)); }
+  static Value text(std::string_view s);
   static Value logical(bool b);
   static Value date(int32_t dayNumber);
   static Value array(ValueArray items);
@@ -68,25 +111,43 @@ class Value {
 
   // Numbers. asInt64 of a double truncates toward zero (saturating outside the range).
   int64_t asInt64() const {
-    if (kind_ == Kind::Integer || kind_ == Kind::Long) return *std::get_if<int64_t>(&payload_);
+    if (kind_ == Kind::Integer || kind_ == Kind::Long) return payload_.word.integer;
     return asInt64Otherwise();
   }
   double asDouble() const {
-    if (kind_ == Kind::Double) return *std::get_if<double>(&payload_);
-    if (const int64_t* i = std::get_if<int64_t>(&payload_)) return static_cast<double>(*i);
+    if (kind_ == Kind::Double) return payload_.word.real;
+    if (holdsInteger(kind_)) return static_cast<double>(payload_.word.integer);
     return 0.0;
   }
   uint16_t width() const { return width_; }
   uint16_t decimals() const { return decimals_; }
   void setWidth(uint16_t w) { width_ = w; }
 
-  const std::string& asText() const { return std::get<std::string>(payload_); }
-  bool asLogical() const { return std::get<bool>(payload_); }
-  int32_t asDate() const { return static_cast<int32_t>(std::get<int64_t>(payload_)); }
-  ValueArray& asArray() const { return *std::get<std::shared_ptr<ValueArray>>(payload_); }
-  const CodeBlock& asBlock() const { return *std::get<std::shared_ptr<CodeBlock>>(payload_); }
+  // The accessors of the other kinds; asking one of a value of another kind throws
+  // std::bad_variant_access. asDate also reads the number of an integer kind.
+  const std::string& asText() const {
+    if (kind_ != Kind::Text) wrongKind();
+    return payload_.text;
+  }
+  bool asLogical() const {
+    if (kind_ != Kind::Logical) wrongKind();
+    return payload_.word.logical;
+  }
+  int32_t asDate() const {
+    if (!holdsInteger(kind_)) wrongKind();
+    return static_cast<int32_t>(payload_.word.integer);
+  }
+  ValueArray& asArray() const {
+    if (kind_ != Kind::Array) wrongKind();
+    return *payload_.array;
+  }
+  const CodeBlock& asBlock() const {
+    if (kind_ != Kind::Block) wrongKind();
+    return *payload_.block;
+  }
   const std::shared_ptr<ErrorRecord>& asObject() const {
-    return std::get<std::shared_ptr<ErrorRecord>>(payload_);
+    if (kind_ != Kind::Object) wrongKind();
+    return payload_.object;
   }
 
   // Calls a code block with the given arguments. Only for kind Block.
@@ -99,19 +160,44 @@ class Value {
   bool identical(const Value& other) const;
 
  private:
+  static constexpr bool ownsSomething(Kind k) {
+    constexpr unsigned kOwning =
+        1u << static_cast<unsigned>(Kind::Text) | 1u << static_cast<unsigned>(Kind::Array) |
+        1u << static_cast<unsigned>(Kind::Block) | 1u << static_cast<unsigned>(Kind::Object);
+    return (kOwning >> static_cast<unsigned>(k)) & 1u;
+  }
+  static constexpr bool holdsInteger(Kind k) {
+    return k == Kind::Integer || k == Kind::Long || k == Kind::Date;
+  }
+  [[noreturn]] static void wrongKind();
   int64_t asInt64Otherwise() const;  // the kinds other than Integer and Long
-  using Payload =
-      std::variant<std::monostate, int64_t, double, std::string, bool, std::shared_ptr<ValueArray>,
-                   std::shared_ptr<CodeBlock>, std::shared_ptr<ErrorRecord>>;
-  Value(Kind k, Payload p, uint16_t width = 0, uint16_t decimals = 0)
-      : kind_(k), width_(width), decimals_(decimals), payload_(std::move(p)) {}
-  template <class T>
-  Value(Kind k, std::in_place_type_t<T> type, T v, uint16_t width, uint16_t decimals)
-      : kind_(k), width_(width), decimals_(decimals), payload_(type, v) {}
+  void copyOwned(const Value& other);
+  void moveOwned(Value&& other) noexcept;
+  void assignOwned(Value&& other) noexcept;
+  void dropOwned() noexcept;
+
+  Value(Kind k, uint16_t width, uint16_t decimals) : kind_(k), width_(width), decimals_(decimals) {}
 
   Kind kind_ = Kind::Nil;
   uint16_t width_ = 0;
   uint16_t decimals_ = 0;
+  // The payload by kind: Integer, Long and Date the integer, Double the real, Logical the
+  // flag (all in `word`); Text, Array, Block and Object their owner, built in place and
+  // destroyed by the out-of-line members above.
+  union Word {
+    int64_t integer;
+    double real;
+    bool logical;
+  };
+  union Payload {
+    Payload() : word{.integer = 0} {}
+    ~Payload() {}
+    Word word;
+    std::string text;
+    std::shared_ptr<ValueArray> array;
+    std::shared_ptr<CodeBlock> block;
+    std::shared_ptr<ErrorRecord> object;
+  };
   Payload payload_;
 };
 
@@ -127,19 +213,29 @@ inline uint16_t widthByMagnitude(double v) {
 }
 
 inline Value Value::integer(int32_t v, uint16_t width) {
-  return Value(Kind::Integer, std::in_place_type<int64_t>, int64_t{v},
-               width ? width : widthByMagnitude(v), 0);
+  Value r(Kind::Integer, width ? width : widthByMagnitude(v), 0);
+  r.payload_.word.integer = v;
+  return r;
 }
 inline Value Value::longInteger(int64_t v, uint16_t width) {
-  return Value(Kind::Long, std::in_place_type<int64_t>, v, width ? width : widthByMagnitudeLong(v),
-               0);
+  Value r(Kind::Long, width ? width : widthByMagnitudeLong(v), 0);
+  r.payload_.word.integer = v;
+  return r;
 }
 inline Value Value::floating(double v, uint16_t width, uint16_t decimals) {
-  return Value(Kind::Double, std::in_place_type<double>, v, width ? width : widthByMagnitude(v),
-               decimals);
+  Value r(Kind::Double, width ? width : widthByMagnitude(v), decimals);
+  r.payload_.word.real = v;
+  return r;
 }
 inline Value Value::floating(double v, uint16_t decimals) {
-  return Value(Kind::Double, std::in_place_type<double>, v, widthByMagnitude(v), decimals);
+  Value r(Kind::Double, widthByMagnitude(v), decimals);
+  r.payload_.word.real = v;
+  return r;
+}
+inline Value Value::text(std::string_view s) {
+  Value r(Kind::Text, 0, 0);
+  new (&r.payload_.text) std::string(s);
+  return r;
 }
 
 }  // namespace przelicz

@@ -40,6 +40,24 @@ class RecordingFile final : public File {
   int unlock(uint64_t, uint64_t) override { return 0; }
 };
 
+// The word-wise search for the changed bytes against a byte-by-byte one, for every span
+// length a field can make up to 40 bytes and every first and last changed byte.
+TEST(RecordStoreTest, TheChangedBytesAreFoundExactly) {
+  for (uint32_t length = 1; length <= 40; ++length) {
+    std::vector<uint8_t> a(length, 'x');
+    for (uint32_t lo = 0; lo < length; ++lo) {
+      for (uint32_t hi = lo + 1; hi <= length; ++hi) {
+        std::vector<uint8_t> b = a;
+        b[lo] = 'y';
+        b[hi - 1] = 'z';
+        EXPECT_EQ(bytes::firstDifference(a.data(), b.data(), length), lo) << length;
+        EXPECT_EQ(bytes::endOfDifference(a.data(), b.data(), lo, length), hi) << length;
+      }
+      EXPECT_EQ(bytes::firstDifference(a.data(), a.data(), length), length);
+    }
+  }
+}
+
 TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
   const uint32_t length = 63, count = 5000, header = 98;
   // The same visits on an exclusive store (block cache) and on a shared one (record by
@@ -99,6 +117,65 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
   // Few system calls: far fewer than one per record.
   EXPECT_LT(file.writes.size(), expected.size() / 4096 + 10);
   EXPECT_LT(file.reads, 10);
+}
+
+// A record changed where it lies in the cached block must count exactly the bytes that a
+// copy written back through write() would: the same writes reach the file, for changes
+// that widen in either direction, that store a field unchanged or that change a byte and
+// change it back.
+TEST(RecordStoreTest, ChangesInPlaceMakeTheSameWritesAsRecordsWrittenBack) {
+  const uint32_t length = 63, count = 5000, header = 98;
+  auto visit = [&](RecordingFile& file, bool inPlace) {
+    file.data.assign(header + count * length, 'o');
+    RecordStore store;
+    store.attach(&file, header, length, true);
+    std::mt19937 random(11);
+    std::vector<uint8_t> copy(length), original(length);
+    for (uint32_t n = 1; n <= count; ++n) {
+      if (!store.covers(n) && store.hasPendingWrites()) {
+        ASSERT_EQ(store.flush(), 0);
+      }
+      uint8_t* record = copy.data();
+      if (inPlace) {
+        record = store.cachedRecord(n, count);
+        ASSERT_NE(record, nullptr);
+      } else {
+        ASSERT_EQ(store.read(n, count, record).bytes, length);
+      }
+      if (n % 5 == 0) continue;  // some records stay as they were
+      std::memcpy(original.data(), record, length);
+      uint32_t from = length, to = 0;
+      for (int change = 0; change < 3; ++change) {
+        const uint32_t at = random() % 55, width = 1 + random() % 8;
+        from = std::min(from, at);
+        to = std::max(to, at + width);
+        switch (random() % 4) {
+          case 0:  // stored unchanged
+            break;
+          case 1:  // changed and changed back
+            record[at] = '!';
+            record[at] = original[at];
+            break;
+          default:
+            std::memset(record + at, 'a' + random() % 26, width);
+        }
+      }
+      if (inPlace) {
+        store.changedInPlace(n, original.data(), from, to);
+      } else {
+        ASSERT_EQ(store.write(n, record, from, to).bytes, length);
+      }
+      // A flush after a record shows its changed bytes alone as one write.
+      if (n % 3 == 0) ASSERT_EQ(store.flush(), 0);
+    }
+    ASSERT_EQ(store.flush(), 0);
+  };
+  RecordingFile backFile, inPlaceFile;
+  visit(backFile, false);
+  visit(inPlaceFile, true);
+  EXPECT_EQ(inPlaceFile.writes, backFile.writes);
+  EXPECT_EQ(inPlaceFile.data, backFile.data);
+  EXPECT_GT(backFile.writes.size(), count / 4);
 }
 
 TEST(RecordStoreTest, SharedTablesReadAndWriteOneRecordAtATime) {

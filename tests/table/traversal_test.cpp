@@ -251,6 +251,45 @@ TEST_F(TraversalTest, EveryByteAVisitChangesReachesTheFile) {
   });
 }
 
+// A record changed alone is the only one its block writes, so nothing but its own changed
+// bytes can carry its changes to the file: changes that widen toward its start (a later
+// field, then an earlier one, then the flag) or toward its end (into bytes that become
+// spaces), a field stored unchanged, and a visit that changes nothing.
+TEST_F(TraversalTest, ARecordChangedAloneReachesTheFileWithEveryChangedByte) {
+  DbfBytes t = prices();
+  mem.files.writeFile("as.dbf", t.bytes());
+  struct Put {
+    const char* name;
+    Value value;
+  };
+  struct Visit {
+    uint32_t record;
+    std::vector<Put> puts;
+  };
+  const Value price = Value::floating(7.5, 10, 2);
+  const std::vector<Visit> visits = {
+      {5, {{"CENA2M", price}, {"NAZWA", Value::text("x")}}},
+      {3, {{"CENAM", price}, {"CENA_PZ", price}}},
+      {1, {{"NAZWA", Value::text("x")}, {"PODATEK0", Value::text("")}}},
+      {4, {{"CENAM", Value::floating(0, 10, 2)}}},
+      {2, {}}};
+  inEachOpenMode([&] {
+    proc.settings.deleted = false;
+    for (const Visit& v : visits) {
+      open();
+      currentWorkArea(proc)->moveToRecord(v.record);
+      for (const Put& put : v.puts) FIELDPUT(proc, put.name, put.value);
+      DBCLOSEAREA(proc);
+    }
+    const std::string result = file("as.dbf");
+    EXPECT_EQ(recordText(result, 5).substr(0, 2), " x");  // "E": the mark goes
+    EXPECT_EQ(recordText(result, 3)[0], '*');             // still deleted
+    EXPECT_EQ(recordText(result, 1).substr(51, 2), "  ");
+    EXPECT_EQ(recordText(result, 2), recordText(t.bytes(), 2));
+    EXPECT_TRUE(errors.empty());
+  });
+}
+
 TEST_F(TraversalTest, FieldNamesThatDoNotExist) {
   inEachOpenMode([&] {
     mem.files.writeFile("as.dbf", prices().bytes());

@@ -12,12 +12,13 @@ namespace przelicz {
 namespace {
 
 // Texts of the usual field shape (blanks, a minus, digits, the point in its place, the
-// decimals) and of shapes one byte away from it, in fields of every length and 0 to 4
-// decimals: whatever the text, the value is the rule's to the last bit, and the usual shape
-// does take the shorter road where it is meant to.
+// decimals) and of shapes one or two bytes away from it (the bytes next to the digits, the
+// blank and the minus among them), in fields of every length and 0 to 4 decimals: whatever
+// the text, the value is the rule's to the last bit, and the usual shape does take the
+// shorter road where it is meant to.
 TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
   std::mt19937_64 random(7);
-  const std::string alphabet(" -+.*\t0123456789x\0", 19);
+  const std::string alphabet(" -+.*\t0123456789x\0/:,\x10\x7f\xb0\xff", 25);
   for (int i = 0; i < 400000; ++i) {
     const uint32_t length = static_cast<uint32_t>(1 + random() % 20);
     const uint32_t decimals = static_cast<uint32_t>(random() % 5);
@@ -35,7 +36,12 @@ TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
       }
     }
     const bool plain = random() % 4 != 0;
-    if (!plain) text[random() % length] = alphabet[random() % alphabet.size()];
+    if (!plain) {
+      for (int changes = 1 + static_cast<int>(random() % 2); changes > 0; --changes) {
+        text[random() % length] = random() % 8 == 0 ? static_cast<char>(random() % 256)
+                                                    : alphabet[random() % alphabet.size()];
+      }
+    }
 
     const double expected = parseFieldDecimalStepwise(text.data(), text.size());
     double fast = 0.0;
