@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   std::printf("  of which: traversal alone %.1f ms, traversal + read + compute %.1f ms\n",
               median(traversals) * 1e3, median(computes) * 1e3);
   std::printf("  DBCLOSEAREA (incl. flush to disk):   %8.1f ms\n", median(closes) * 1e3);
-  std::printf("  ratio pass / floor: %.2f (goal: at most 8)\n", pass / floor);
+  std::printf("  ratio pass / floor: %.2f (goal: at most 4)\n", pass / floor);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -3,6 +3,7 @@
 // and the termination signals that reach the process.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ class SystemServices {
   // The number of a termination signal (SIGTERM, SIGHUP) that arrived and asks for the
   // orderly shutdown, or 0. Reading does not clear it.
   virtual int pendingTermination() = 0;
+  // Where that number is kept, for a caller that asks once per record: reading it is a plain
+  // load instead of a call. Null where there is no such place (then ask pendingTermination).
+  virtual const volatile sig_atomic_t* terminationFlag() { return nullptr; }
 
   // Puts the floating-point unit into the state the price rules assume: a 64-bit
   // significand and rounding to nearest.

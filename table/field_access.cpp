@@ -35,13 +35,4 @@ void FIELDPUT(Process& proc, std::string_view name, const Value& value) {
   }
 }
 
-Value FIELDGET(Process& proc, int field) {
-  WorkArea* area = tables(proc).current();
-  return area ? area->readField(field) : Value();
-}
-
-void FIELDPUT(Process& proc, int field, const Value& value) {
-  if (WorkArea* area = tables(proc).current()) area->writeField(field, value);
-}
-
 }  // namespace przelicz

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
+#include "table/work_area.h"
+#include "table/work_area_registry.h"
 #include "value/value.h"
 
 namespace przelicz {
-
-class Process;
 
 // Reads the field `name` of the current table's current record (names compare without
 // regard to case). At the end position it is the value of the blank record. When the
@@ -26,8 +26,14 @@ void FIELDPUT(Process& proc, std::string_view name, const Value& value);
 int FIELDPOS(Process& proc, std::string_view name);
 
 // By field number: NIL, and no assignment, for a number that is not a field of the current
-// table (no error is raised for it); otherwise as by name.
-Value FIELDGET(Process& proc, int field);
-void FIELDPUT(Process& proc, int field, const Value& value);
+// table (no error is raised for it); otherwise as by name. Inline: the passes call these
+// once or twice per field and record.
+inline Value FIELDGET(Process& proc, int field) {
+  WorkArea* area = tables(proc).current();
+  return area ? area->readField(field) : Value();
+}
+inline void FIELDPUT(Process& proc, int field, const Value& value) {
+  if (WorkArea* area = tables(proc).current()) area->writeField(field, value);
+}
 
 }  // namespace przelicz

@@ -82,7 +82,7 @@ bool WorkAreaRegistry::registerAlias(const std::string& alias, int n) {
 
 void WorkAreaRegistry::freeAlias(const std::string& alias) { aliases_.erase(alias); }
 
-WorkAreaRegistry& tables(Process& proc) {
+WorkAreaRegistry& makeTables(Process& proc) {
   if (!proc.workAreas) proc.workAreas = std::make_shared<WorkAreaRegistry>();
   return *proc.workAreas;
 }

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/process.h"
+
 namespace przelicz {
 
-class Process;
 class WorkArea;
 enum class Driver;
 
@@ -65,7 +66,14 @@ class WorkAreaRegistry {
   int current_ = 1;
 };
 
-// The process's registry, made on first use.
-WorkAreaRegistry& tables(Process& proc);
+// The process's registry, made on first use. (Inline: every field read and assignment of a
+// table pass asks for it.)
+WorkAreaRegistry& makeTables(Process& proc);
+inline WorkAreaRegistry& tables(Process& proc) {
+  if (proc.workAreas) [[likely]] {
+    return *proc.workAreas;
+  }
+  return makeTables(proc);
+}
 
 }  // namespace przelicz

@@ -32,13 +32,14 @@ class MemorySystem final : public SystemServices {
   LocalDateTime localDateTime() override { return now; }
   std::string operatingSystemName() override { return "Memory 1.0"; }
   int pendingTermination() override { return terminationSignal; }
+  const volatile sig_atomic_t* terminationFlag() override { return &terminationSignal; }
   void resetFloatingPoint() override {}
   [[noreturn]] void exitNow(int code) override { throw ProcessExit{code}; }
 
   std::string errorOutput, standardOutput, debugger, messageBoxes;
   std::map<std::string, std::string> env;
   LocalDateTime now{2026, 12, 15, 10, 30, 0};
-  int terminationSignal = 0;
+  sig_atomic_t terminationSignal = 0;
 };
 
 }  // namespace przelicz

@@ -71,6 +71,8 @@ std::string PosixSystem::operatingSystemName() {
 
 int PosixSystem::pendingTermination() { return gTerminationSignal; }
 
+const volatile sig_atomic_t* PosixSystem::terminationFlag() { return &gTerminationSignal; }
+
 void PosixSystem::resetFloatingPoint() {
 #if defined(__x86_64__) || defined(__i386__)
   // x87 control word: all exceptions masked, 64-bit significand, round to nearest.

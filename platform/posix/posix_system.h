@@ -19,6 +19,7 @@ class PosixSystem final : public SystemServices {
   LocalDateTime localDateTime() override;
   std::string operatingSystemName() override;
   int pendingTermination() override;
+  const volatile sig_atomic_t* terminationFlag() override;
   void resetFloatingPoint() override;
   [[noreturn]] void exitNow(int code) override;
 

@@ -5,7 +5,8 @@
 
 namespace przelicz {
 
-Process::Process(Platform& platform) : platform(platform) {}
+Process::Process(Platform& platform)
+    : platform(platform), terminationFlag_(platform.system.terminationFlag()) {}
 
 Process::~Process() = default;
 
@@ -26,9 +27,8 @@ void Process::runEmergencyHooks() {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
 }
 
-void Process::pollTermination() {
-  int sig = platform.system.pendingTermination();
-  if (sig != 0 && !quitRequested) {
+void Process::quitForTermination(int sig) {
+  if (!quitRequested) {
     quitRequested = true;
     exitCode = 128 + sig;
     throw QuitSignal{};

@@ -3,12 +3,14 @@
 // code and the call frames. A test creates one fresh over the memory platform.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "runtime/core/call_frames.h"
 #include "runtime/core/numeric_context.h"
 #include "runtime/core/settings.h"
@@ -77,9 +79,17 @@ class Process final : public NumericContext {
   // Raises QuitSignal when a termination signal asked for the orderly shutdown; the exit
   // code becomes 128 + the signal number. Called at the points where the run may stop:
   // key waits and record traversal.
-  void pollTermination();
+  void pollTermination() {
+    const int sig = terminationFlag_ ? *terminationFlag_ : platform.system.pendingTermination();
+    if (sig != 0) [[unlikely]] {
+      quitForTermination(sig);
+    }
+  }
 
  private:
+  // Where the platform keeps the pending termination signal, when it has such a place.
+  const volatile sig_atomic_t* terminationFlag_;
+  void quitForTermination(int sig);
   std::vector<std::function<void()>> emergencyHooks_;
 };
 
