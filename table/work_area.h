@@ -188,8 +188,19 @@ class WorkArea {
   }
   // Assigns a value to field i: true when the assignment counts as done (also after a
   // data type or width error, which are raised), false when the record could not be read
-  // or changed (those errors are raised too).
-  bool writeField(int i, const Value& value);
+  // or changed (those errors are raised too). (Inline, with the rare paths out of line:
+  // each record of a pass assigns a field.)
+  bool writeField(int i, const Value& value) {
+    if (i < 1 || i > static_cast<int>(table_.fields.size())) return false;
+    if (!fetchRecord()) return false;
+    if (atEnd_) return true;
+    if (!recordChanged_ && !beginChange()) return false;
+    const EncodeStatus status = encodeField(i, value);
+    if (status != EncodeStatus::Done) [[unlikely]] {
+      reportEncodeError(status);
+    }
+    return true;
+  }
   // Checks that the current record may be changed and marks it changed; raises "Write not
   // allowed" for a read-only table and "Lock required" for a shared one without a lock.
   bool beginChange();
@@ -211,7 +222,14 @@ class WorkArea {
   Value decodeField(int i);
   // Stores a value into field i of the record buffer, rewriting the deletion flag when
   // done. Memo texts go to the memo file.
-  EncodeStatus encodeField(int i, const Value& value);
+  EncodeStatus encodeField(int i, const Value& value) {
+    const FieldDescription& field = table_.fields[i - 1];
+    if (field.kind == FieldKind::Memo) return encodeMemoField(field, value);
+    noteTouched(field.offset, field.offset + field.length);
+    const EncodeStatus status = encodeFieldBytes(field, record_, value);
+    if (status == EncodeStatus::Done) markInUse();
+    return status;
+  }
   // The memo text starting at `block` (block 0: the empty text).
   std::string readMemo(uint64_t block);
   // Stores a memo text; returns the block number for the field (0 for the empty text), or
@@ -296,6 +314,18 @@ class WorkArea {
   }
   void keepOriginal(uint32_t from, uint32_t to) {
     bytes::copy(buffer_.data() + from, record_ + from, to - from);
+  }
+  // The memo part of encodeField.
+  EncodeStatus encodeMemoField(const FieldDescription& field, const Value& value);
+  // Raises the data type or width error of an assignment.
+  void reportEncodeError(EncodeStatus status);
+  // Rewrites the deletion flag of a changed record as the current state has it.
+  void markInUse() {
+    const uint8_t flag = deleted_ ? kFlagDeleted : kFlagInUse;
+    if (record_[0] != flag) {
+      noteTouched(0, 1);
+      record_[0] = flag;
+    }
   }
   // Makes the record buffer of our own the current record's bytes again.
   void useOwnBuffer() {

@@ -17,30 +17,19 @@ Value WorkArea::decodeField(int i) {
   return Value::text(readMemo(memoBlockNumber(field, record_)));
 }
 
-EncodeStatus WorkArea::encodeField(int i, const Value& value) {
-  const FieldDescription& field = table_.fields[i - 1];
-  if (field.kind == FieldKind::Memo) {
-    if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
-    std::optional<uint32_t> block = writeMemo(memoBlockNumber(field, record_), value.asText());
-    // A memo file that could not be written has raised its error; the field stays.
-    if (!block) return EncodeStatus::Done;
-    // A damaged descriptor may give a digit field too short for the number: cut to its last
-    // digits it would name another record's text. The field stays as it was.
-    if (field.length != 4 && std::to_string(*block).size() > field.length) {
-      return EncodeStatus::DataWidthError;
-    }
-    noteTouched(field.offset, field.offset + field.length);
-    storeMemoBlockNumber(field, record_, *block);
-  } else {
-    noteTouched(field.offset, field.offset + field.length);
-    EncodeStatus status = encodeFieldBytes(field, record_, value);
-    if (status != EncodeStatus::Done) return status;
+EncodeStatus WorkArea::encodeMemoField(const FieldDescription& field, const Value& value) {
+  if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
+  std::optional<uint32_t> block = writeMemo(memoBlockNumber(field, record_), value.asText());
+  // A memo file that could not be written has raised its error; the field stays.
+  if (!block) return EncodeStatus::Done;
+  // A damaged descriptor may give a digit field too short for the number: cut to its last
+  // digits it would name another record's text. The field stays as it was.
+  if (field.length != 4 && std::to_string(*block).size() > field.length) {
+    return EncodeStatus::DataWidthError;
   }
-  const uint8_t flag = deleted_ ? kFlagDeleted : kFlagInUse;
-  if (record_[0] != flag) {
-    noteTouched(0, 1);
-    record_[0] = flag;
-  }
+  noteTouched(field.offset, field.offset + field.length);
+  storeMemoBlockNumber(field, record_, *block);
+  markInUse();
   return EncodeStatus::Done;
 }
 
@@ -73,12 +62,8 @@ bool WorkArea::beginChange() {
   return true;
 }
 
-bool WorkArea::writeField(int i, const Value& value) {
-  if (i < 1 || i > static_cast<int>(table_.fields.size())) return false;
-  if (!fetchRecord()) return false;
-  if (atEnd_) return true;
-  if (!recordChanged_ && !beginChange()) return false;
-  switch (encodeField(i, value)) {
+void WorkArea::reportEncodeError(EncodeStatus status) {
+  switch (status) {
     case EncodeStatus::Done:
       break;
     case EncodeStatus::DataTypeError:
@@ -88,7 +73,6 @@ bool WorkArea::writeField(int i, const Value& value) {
       reportError({.genCode = kErrDataWidth, .subCode = kSubDataWidth, .flags = kCanDefault});
       break;
   }
-  return true;
 }
 
 }  // namespace przelicz
