@@ -100,14 +100,14 @@ void Value::dropOwned() noexcept {
 // `other` is a value of its own (never part of this one), so this one can be dropped first.
 void Value::assignOwned(Value&& other) noexcept {
   if (ownsSomething(kind_)) dropOwned();
+  if (!ownsSomething(other.kind_)) {
+    takePlain(other);
+    return;
+  }
   kind_ = other.kind_;
   width_ = other.width_;
   decimals_ = other.decimals_;
-  if (ownsSomething(kind_)) {
-    moveOwned(std::move(other));
-  } else {
-    payload_.word = other.payload_.word;
-  }
+  moveOwned(std::move(other));
 }
 
 int64_t Value::asInt64Otherwise() const {

@@ -58,10 +58,7 @@ class Value {
   }
   Value& operator=(const Value& other) {
     if (!ownsSomething(kind_) && !ownsSomething(other.kind_)) {
-      kind_ = other.kind_;
-      width_ = other.width_;
-      decimals_ = other.decimals_;
-      payload_.word = other.payload_.word;
+      takePlain(other);
     } else if (this != &other) {
       assignOwned(Value(other));
     }
@@ -69,10 +66,7 @@ class Value {
   }
   Value& operator=(Value&& other) noexcept {
     if (!ownsSomething(kind_) && !ownsSomething(other.kind_)) {
-      kind_ = other.kind_;
-      width_ = other.width_;
-      decimals_ = other.decimals_;
-      payload_.word = other.payload_.word;
+      takePlain(other);
     } else if (this != &other) {
       // `other` may live inside this value (an element of its array): take it out first.
       assignOwned(Value(std::move(other)));
@@ -170,6 +164,14 @@ class Value {
     return k == Kind::Integer || k == Kind::Long || k == Kind::Date;
   }
   [[noreturn]] static void wrongKind();
+  // Takes the kind, width, decimals and payload word of a value that owns nothing; this one
+  // owns nothing either (or has just dropped what it owned).
+  void takePlain(const Value& other) {
+    kind_ = other.kind_;
+    width_ = other.width_;
+    decimals_ = other.decimals_;
+    payload_.word = other.payload_.word;
+  }
   int64_t asInt64Otherwise() const;  // the kinds other than Integer and Long
   void copyOwned(const Value& other);
   void moveOwned(Value&& other) noexcept;
