@@ -208,14 +208,18 @@ class WorkArea {
   bool storeRecord() {
     if (!recordChanged_) return true;
     if (inPlace_) {
-      // Stored where it lies: only the bookkeeping of the block's changed bytes.
-      store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
-      recordChanged_ = false;
-      touchedFrom_ = touchedTo_ = 0;
+      storeInPlace();
       dataWritten_ = true;
       return true;
     }
     return storeChangedRecord();
+  }
+  // Stores a record changed where it lies in the cached block: only the bookkeeping of the
+  // block's changed bytes. Never fails.
+  void storeInPlace() {
+    store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
+    recordChanged_ = false;
+    touchedFrom_ = touchedTo_ = 0;
   }
 
   // The field's value from the record buffer, memo text included.

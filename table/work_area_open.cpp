@@ -233,9 +233,7 @@ void WorkArea::emergencyFlush() {
   if (!dataFile_) return;
   if (recordChanged_ && positioned_) {
     if (inPlace_) {
-      store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
-      recordChanged_ = false;
-      touchedFrom_ = touchedTo_ = 0;
+      storeInPlace();
     } else if (store_.write(recordNumber_, record_, touchedFrom_, touchedTo_).bytes ==
                table_.recordLength) {
       recordChanged_ = false;
