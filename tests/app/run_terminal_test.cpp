@@ -179,7 +179,9 @@ TEST(RunTerminalTest, ResizedWhileTheMessageIsUpLeavesNothingBehind) {
     for (const std::string& row : rows) EXPECT_LE(cellCount(row), static_cast<size_t>(size.cols));
     // The frame's corners where the width allows them.
     EXPECT_EQ(cells(rows[15], 30, 1), "╔");
-    if (size.cols > 72) EXPECT_EQ(cells(rows[15], 72, 1), "╗");
+    if (size.cols > 72) {
+      EXPECT_EQ(cells(rows[15], 72, 1), "╗");
+    }
   }
   ASSERT_TRUE(eventually([&] { return run.finished(); }));
   EXPECT_EQ(run.status(), "0");

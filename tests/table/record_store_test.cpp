@@ -166,7 +166,9 @@ TEST(RecordStoreTest, ChangesInPlaceMakeTheSameWritesAsRecordsWrittenBack) {
         ASSERT_EQ(store.write(n, record, from, to).bytes, length);
       }
       // A flush after a record shows its changed bytes alone as one write.
-      if (n % 3 == 0) ASSERT_EQ(store.flush(), 0);
+      if (n % 3 == 0) {
+        ASSERT_EQ(store.flush(), 0);
+      }
     }
     ASSERT_EQ(store.flush(), 0);
   };
