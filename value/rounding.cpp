@@ -50,6 +50,8 @@ double roundDecimalStepwise(double x, int32_t n) {
   return n >= 0 ? ext::div(i, p) : ext::mul(i, p);
 }
 
+namespace {
+
 // For 0 <= n <= 3 and 2^-8 <= |x * 10^(n+1)| < 2^52 every step but the nudge can be done in
 // double precision with the same result, and the nudge can mostly be skipped:
 // - x * 10^n * 10 is exact in the extended format (53 bits times 5^(n+1) < 2^10 fits in 64),
@@ -60,12 +62,17 @@ double roundDecimalStepwise(double x, int32_t n) {
 //   the same double as one rounding for these divisors (ext::divideByPowerOfTen says why).
 // - The nudge moves t up by at most two ulps, so it changes the integer part only when t
 //   is that close below the next integer: then it is done as the rule does it.
-double roundDecimal(double x, int32_t n) {
+// Everything else (zero, infinity and NaN included) goes the rule's way, out of line.
+[[gnu::noinline]] double roundOutsideShortRange(double x, int32_t n) {
+  return x != 0.0 && std::isfinite(x) ? roundDecimalStepwise(x, n) : x + 0.0;
+}
+
+[[gnu::always_inline]] inline double roundDecimalInline(double x, int32_t n) {
   static constexpr double kScaled[] = {1e0, 1e1, 1e2, 1e3, 1e4};
-  if (n < 0 || n > 3) return roundDecimalStepwise(x, n);
+  if (n < 0 || n > 3) return roundOutsideShortRange(x, n);
   const double t = x * kScaled[n + 1];
   const double a = std::fabs(t);
-  if (!(a >= 0x1p-8 && a < 0x1p52)) return roundDecimalStepwise(x, n);
+  if (!(a >= 0x1p-8 && a < 0x1p52)) return roundOutsideShortRange(x, n);
 
   const double shifted = ext::divideByPowerOfTen(t > 0 ? a + 5.0 : -(a + 5.0), 1);
   const double magnitude = std::fabs(shifted);
@@ -82,9 +89,13 @@ double roundDecimal(double x, int32_t n) {
   return t > 0 ? q : -q;
 }
 
+}  // namespace
+
+double roundDecimal(double x, int32_t n) { return roundDecimalInline(x, n); }
+
 Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
-  if (!number.isNumeric() || !places.isNumeric()) {
-    return raiseArgumentError(ctx, 1094, "ROUND", {number, places});
+  if (!number.isNumeric() || !places.isNumeric()) [[unlikely]] {
+    return raiseArgumentError(ctx, 1094, "ROUND", number, places);
   }
   const int64_t wide = places.asInt64();  // truncated toward zero, saturating
   const int32_t n = wide > INT32_MAX   ? INT32_MAX
@@ -92,8 +103,7 @@ Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
                                        : static_cast<int32_t>(wide);
   if (number.isIntegerKind() && n == 0) return number;
 
-  const double x = number.asDouble();
-  const double rounded = x != 0.0 && std::isfinite(x) ? roundDecimal(x, n) : x + 0.0;
+  const double rounded = roundDecimalInline(number.asDouble(), n);
   // The put rule with the width by magnitude and n decimals, written out for n > 0 (every
   // price): no call, and the decimals setting is never consulted.
   if (n > 0) return Value::floating(rounded, clampDecimals(n));
