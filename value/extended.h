@@ -6,6 +6,8 @@
 // written out with long double at the call site rather than through these helpers.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace przelicz::ext {
@@ -16,8 +18,44 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 
 // a * b, a / b, a + b, a - b: formed in extended precision, then rounded to double. Rounding
 // twice is intended: it is what fixes the last bit of every stored price.
-inline double mul(double a, double b) {
+inline double mulStepwise(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) * static_cast<Extended>(b));
+}
+
+// The same double as mulStepwise, mostly without the round trip through the x87 registers,
+// which is the slowest step of a price's chain of floating-point steps.
+//
+// For normal a and b with significands A, B (integers in [2^52, 2^53)) the exact product
+// A * B has 105 or 106 bits. Call R the bits below the double's last place (L = 52 or 53 of
+// them) and H = 2^(L-1) the half of that place. The double product a * b rounds once: up
+// if R > H, down if R < H, to even if R = H. The rule rounds first to 64 bits, that is R to
+// a multiple R' of 2^(L-11) (to nearest, ties to even; R' = 2^L carries into the last
+// place), and then R' against H. H is itself a multiple of 2^(L-11), so rounding R to that
+// grid keeps its side of H: R < H gives R' <= H and R > H gives R' >= H. The two results
+// differ only when R' = H but R != H, and R' = H needs the 11 bits of R below the last
+// place (the top 11 of R) to be 01111111111 (R just below H) or 10000000000 (at or just
+// above H). Outside those two patterns the double product is the rule's double; within
+// them (one product in 1024 of random ones) the rule is followed as it stands.
+// The bits are found from the 128-bit product of A * 2^11 and B * 2^11, whose top 64 bits
+// (after one shift when it has 127 bits) are the 64 leading bits of A * B.
+// The argument needs every value on the double's 53-bit grid: zeros, subnormal, infinite
+// and NaN operands, and results outside [2^-1021, 2^1023) (subnormal, overflowing, or so
+// close to either that the exact product might lie beyond), go the rule's way too.
+inline double mul(double a, double b) {
+  constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1, kHidden = uint64_t{1} << 52;
+  const uint64_t ba = std::bit_cast<uint64_t>(a), bb = std::bit_cast<uint64_t>(b);
+  const double p = a * b;
+  const uint64_t pe = (std::bit_cast<uint64_t>(p) >> 52) & 0x7ff;
+  const bool normal = ((ba >> 52) & 0x7ff) != 0 && ((bb >> 52) & 0x7ff) != 0 && pe - 2 < 2044;
+  const unsigned __int128 exact =
+      static_cast<unsigned __int128>(((ba & kFraction) | kHidden) << 11) *
+      (((bb & kFraction) | kHidden) << 11);
+  uint64_t leading = static_cast<uint64_t>(exact >> 64);
+  if (!(leading >> 63)) leading = static_cast<uint64_t>(exact >> 63);
+  const bool nearHalf = ((leading + 1) & 0x7fe) == 0x400;
+  if (normal && !nearHalf) [[likely]]
+    return p;
+  return mulStepwise(a, b);
 }
 inline double div(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) / static_cast<Extended>(b));
