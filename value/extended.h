@@ -32,12 +32,12 @@ inline double mulStepwise(double a, double b) {
 // a multiple R' of 2^(L-11) (to nearest, ties to even; R' = 2^L carries into the last
 // place), and then R' against H. H is itself a multiple of 2^(L-11), so rounding R to that
 // grid keeps its side of H: R < H gives R' <= H and R > H gives R' >= H. The two results
-// differ only when R' = H but R != H, and R' = H needs the 11 bits of R below the last
-// place (the top 11 of R) to be 01111111111 (R just below H) or 10000000000 (at or just
-// above H). Outside those two patterns the double product is the rule's double; within
-// them (one product in 1024 of random ones) the rule is followed as it stands.
-// The bits are found from the 128-bit product of A * 2^11 and B * 2^11, whose top 64 bits
-// (after one shift when it has 127 bits) are the 64 leading bits of A * B.
+// differ only when R' = H but R != H, and R' = H needs the top 11 bits of R to be
+// 01111111111 (R just below H) or 10000000000 (at or just above H). Outside those two
+// patterns the double product is the rule's double; within them (one product in 1024 of
+// random ones) the rule is followed as it stands. R lies in the low 64 bits of A * B, and
+// bit 105 tells L; the shift by 41 or 42 that finds the bits is done without a branch,
+// which would go either way at random.
 // The argument needs every value on the double's 53-bit grid: zeros, subnormal, infinite
 // and NaN operands, and results outside [2^-1021, 2^1023) (subnormal, overflowing, or so
 // close to either that the exact product might lie beyond), go the rule's way too.
@@ -48,11 +48,10 @@ inline double mul(double a, double b) {
   const uint64_t pe = (std::bit_cast<uint64_t>(p) >> 52) & 0x7ff;
   const bool normal = ((ba >> 52) & 0x7ff) != 0 && ((bb >> 52) & 0x7ff) != 0 && pe - 2 < 2044;
   const unsigned __int128 exact =
-      static_cast<unsigned __int128>(((ba & kFraction) | kHidden) << 11) *
-      (((bb & kFraction) | kHidden) << 11);
-  uint64_t leading = static_cast<uint64_t>(exact >> 64);
-  if (!(leading >> 63)) leading = static_cast<uint64_t>(exact >> 63);
-  const bool nearHalf = ((leading + 1) & 0x7fe) == 0x400;
+      static_cast<unsigned __int128>((ba & kFraction) | kHidden) * ((bb & kFraction) | kHidden);
+  const unsigned length = static_cast<unsigned>(exact >> 105);         // 0 for 105 bits, 1 for 106
+  const uint64_t top = static_cast<uint64_t>(exact) >> (41 + length);  // R's top 11 bits, low
+  const bool nearHalf = ((top + 1) & 0x7fe) == 0x400;
   if (normal && !nearHalf) [[likely]]
     return p;
   return mulStepwise(a, b);

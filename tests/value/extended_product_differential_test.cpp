@@ -90,8 +90,8 @@ TEST(ExtendedProductDifferentialTest, DoublesOfEveryShape) {
     const int ea = static_cast<int>(random() % 2000) - 1000;
     const int shift = static_cast<int>(random() % 7) - 3;
     const double a = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, ea);
-    const double b = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
-                                edge - ea + shift - 1);
+    const double b =
+        std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, edge - ea + shift - 1);
     check(random() % 2 ? a : -a, b);
   }
 }
@@ -153,9 +153,10 @@ TEST(ExtendedProductDifferentialTest, ProductsAtTheMidpointsOfBothRoundings) {
   EXPECT_GT(doubleHalves, 1000 / kScale);
   EXPECT_GT(extendedHalves, 10000 / kScale);
   EXPECT_GT(roundingsDiffer, 10000 / kScale);
-  std::printf("%ld products, %ld at a double's half, %ld at a 64-bit half, %ld where one "
-              "rounding differs from two\n",
-              check.checked(), doubleHalves, extendedHalves, roundingsDiffer);
+  std::printf(
+      "%ld products, %ld at a double's half, %ld at a 64-bit half, %ld where one "
+      "rounding differs from two\n",
+      check.checked(), doubleHalves, extendedHalves, roundingsDiffer);
 }
 
 // The products of the run: 1.1 x every purchase price as a field reads it, and every CENAM
