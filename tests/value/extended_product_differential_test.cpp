@@ -22,7 +22,7 @@ namespace przelicz {
 namespace {
 
 std::string shown(double x) {
-  char text[40];
+  char text[64];
   std::snprintf(text, sizeof text, "%.17g (%a)", x, x);
   return text;
 }
