@@ -59,8 +59,22 @@ inline double mul(double a, double b) {
 inline double div(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) / static_cast<Extended>(b));
 }
-inline double add(double a, double b) {
+inline double addStepwise(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
+}
+// The same double as addStepwise, without the x87 round trip for normal operands whose
+// exponents differ by at most 10: with a = A * 2^e and b = B * 2^(e - g) (A, B integers
+// below 2^53, 0 <= g <= 10) the exact sum is (A * 2^g +- B) * 2^(e - g), an integer below
+// 2^(54 + g) <= 2^64 times a power of two. The extended format holds it exactly, so the rule
+// rounds only once, to double, as the double sum does. Other operands (zeros, subnormal,
+// infinite, NaN, exponents further apart) go the rule's way.
+inline double add(double a, double b) {
+  const unsigned ea = static_cast<unsigned>(std::bit_cast<uint64_t>(a) >> 52) & 0x7ff;
+  const unsigned eb = static_cast<unsigned>(std::bit_cast<uint64_t>(b) >> 52) & 0x7ff;
+  if (ea - 1 < 2046 && ea - eb + 10 <= 20) [[likely]] {
+    return a + b;
+  }
+  return addStepwise(a, b);
 }
 inline double sub(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) - static_cast<Extended>(b));
