@@ -2,6 +2,7 @@
 // one-pass reader of plain numeric field text that gives the same value.
 #include "value/parse_number.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -160,25 +161,17 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   return result;
 }
 
-// Nearly every numeric field with decimals holds what programs write into one: blanks, an
-// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
-// decimals and at most 19 bytes (so at most 18 digits) that shape is read in one pass, with
-// the value parseNumber gives it: the digits as a 64-bit integer, negated for the
-// minus, converted to double (exact below 2^53, and rounded the same way above) and divided
-// once by 10^decimals. Any other content returns false.
-bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (decimals < 1 || decimals > 3 || length > 19 || length < decimals + 1) return false;
-  const uint32_t point = static_cast<uint32_t>(length) - decimals - 1;
-  // The leading blanks of the first eight bytes at once: the lowest byte that is not one.
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kBlanks = kEachByte * ' ';
+
+// The usual shape read byte by byte, for any length: blanks, an optional minus, digits, the
+// point at `point` and digits up to the end. At most 18 digits, so the integer is exact.
+bool readFieldDecimalBytewise(const unsigned char* p, uint32_t length, uint32_t decimals,
+                              double& value) {
+  const uint32_t point = length - decimals - 1;
   uint32_t i = 0;
-  if (length >= 8) {
-    uint64_t first8;
-    std::memcpy(&first8, p, 8);
-    const uint64_t other = first8 ^ 0x2020202020202020ULL;
-    i = other ? static_cast<uint32_t>(__builtin_ctzll(other)) / 8 : 8;
-    if (i > point) i = point;
-  }
   while (i < point && p[i] == ' ') ++i;
   const bool negative = i < point && p[i] == '-';
   i += negative;
@@ -189,12 +182,86 @@ bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, d
     digits = digits * 10 + digit;
   }
   if (p[point] != '.') return false;
-  for (i = point + 1; i < static_cast<uint32_t>(length); ++i) {
+  for (i = point + 1; i < length; ++i) {
     const unsigned digit = p[i] - '0';
     if (digit > 9) return false;
     digits = digits * 10 + digit;
   }
   const int64_t whole = static_cast<int64_t>(digits);
+  value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
+                                  static_cast<int>(decimals));
+  return true;
+}
+
+// Whether the `count` bytes (at most 16) before the last eight of a field of at least eight
+// bytes are all blanks; `first8` holds the field's first eight bytes.
+bool blanksBeforeLastEight(const unsigned char* p, uint64_t first8, uint32_t count) {
+  const uint64_t firstNonBlank = first8 ^ kBlanks;
+  // Up to eight: the first byte that is not a blank lies at `count` or beyond (64: none).
+  if (count <= 8) return static_cast<uint32_t>(std::countr_zero(firstNonBlank)) >= 8 * count;
+  uint64_t ending;  // the eight bytes that end where the last eight begin
+  std::memcpy(&ending, p + count - 8, 8);
+  return (firstNonBlank | (ending ^ kBlanks)) == 0;
+}
+
+// The value of eight digit values (0 to 9), one a byte, the first digit in the lowest byte:
+// neighbouring digits are paired into 0..99, the pairs into 0..9999 and those into the
+// whole, each step a multiply and a shift that keep every partial sum inside its own lane.
+uint64_t valueOfEightDigits(uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // bytes 0, 2, 4, 6: the pairs
+  const uint64_t pairs = 0x000000FF000000FFULL;
+  return ((digits & pairs) * (100 + (1000000ULL << 32)) +
+          ((digits >> 16) & pairs) * (1 + (10000ULL << 32))) >>
+         32;
+}
+
+}  // namespace
+
+// Nearly every numeric field with decimals holds what programs write into one: blanks, an
+// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
+// decimals and at most 19 bytes (so at most 18 digits) that shape is read in one pass, with
+// the value parseNumber gives it: the digits as a 64-bit integer, negated for the minus,
+// converted to double (exact below 2^53, and rounded the same way above) and divided once by
+// 10^decimals. Any other content returns false.
+//
+// A price seldom needs more than the last eight bytes of its field ("   -1234.50"). When all
+// the bytes before them are blanks, those eight are read as one little-endian word (the
+// field's first byte lowest): the point must stand in its byte; the blanks below the first
+// other byte, and a minus in that byte, count as leading zeros; removing the point's byte
+// leaves at most seven digits under a leading zero, which must all be digits and are
+// converted at once. Any other byte anywhere in the word makes the text other than the shape,
+// whatever the bytes before it, so the word's answer is final. A field shorter than eight
+// bytes, or one with something before its last eight, is read byte by byte.
+bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto n = static_cast<uint32_t>(length);
+  if (decimals - 1 > 2 || length - 8 > 19 - 8) {  // not 1 to 3 decimals in 8 to 19 bytes
+    if (decimals - 1 > 2 || length > 19 || length < decimals + 1) return false;
+    return readFieldDecimalBytewise(p, n, decimals, value);
+  }
+  uint64_t first8, last8;
+  std::memcpy(&first8, p, 8);
+  std::memcpy(&last8, p + n - 8, 8);
+  if (!blanksBeforeLastEight(p, first8, n - 8)) {
+    return readFieldDecimalBytewise(p, n, decimals, value);
+  }
+
+  const uint32_t pointShift = 56 - 8 * decimals;  // 8 x the point's byte in the word
+  if (((last8 >> pointShift) & 0xFF) != '.') return false;
+  // 8 x the first byte that is not a blank: there is one, the point.
+  const uint32_t firstShift = static_cast<uint32_t>(__builtin_ctzll(last8 ^ kBlanks)) & ~7u;
+  const bool negative = ((last8 >> firstShift) & 0xFF) == '-';
+  // Digit values from the first digit on; the blanks and the minus below it become zeros.
+  const uint64_t fromFirstDigit = ~uint64_t{0} << (firstShift + 8 * negative);
+  const uint64_t values = (last8 ^ kEachByte * '0') & fromFirstDigit;
+  // The integer digits move one byte up over the point; the decimals stay where they are.
+  const uint64_t throughPoint = (uint64_t{1} << (pointShift + 8)) - 1;
+  const uint64_t digits = ((values << 8) & throughPoint) | (values & ~throughPoint);
+  // A byte of 10 or more either has its top bit set or gets it from adding 0x76; bytes below
+  // 0x80 do not carry into their neighbours.
+  if (((digits | (digits + kEachByte * 0x76)) & kEachByte * 0x80) != 0) return false;
+
+  const auto whole = static_cast<int64_t>(valueOfEightDigits(digits));
   value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
                                   static_cast<int>(decimals));
   return true;
