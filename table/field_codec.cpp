@@ -105,9 +105,8 @@ EncodeStatus encodeDate(const FieldDescription& f, uint8_t* p, const Value& v) {
   return EncodeStatus::Done;
 }
 
-}  // namespace
-
-Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
+// Every kind, and any text of a numeric field.
+[[gnu::noinline]] Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
   const uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character:
@@ -130,6 +129,27 @@ Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
       break;
   }
   return Value();
+}
+
+}  // namespace
+
+// A table pass reads a numeric field with decimals once or twice per record: the usual text
+// of one is read here, with as little around the reader as can be; the rest goes to the
+// reading of every kind.
+Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
+  if (f.kind == FieldKind::Numeric && f.decimals != 0) {
+    double v;
+    if (parseFieldDecimalFast(reinterpret_cast<const char*>(record + f.offset), f.length,
+                              f.decimals, v)) {
+      // The reader takes only texts with room for the point before the decimals, and a
+      // numeric field's length and decimals are at most 255 (one descriptor byte each): the
+      // width is in range, 0 included (which Value's factories would read as "by magnitude").
+      Value value = Value::floating(v, 1, static_cast<uint16_t>(f.decimals));
+      value.setWidth(static_cast<uint16_t>(f.length - f.decimals - 1));
+      return value;
+    }
+  }
+  return decodeAnyFieldBytes(f, record);
 }
 
 EncodeStatus encodeFieldBytes(const FieldDescription& f, uint8_t* record, const Value& v) {
