@@ -105,8 +105,9 @@ EncodeStatus encodeDate(const FieldDescription& f, uint8_t* p, const Value& v) {
   return EncodeStatus::Done;
 }
 
-// Every kind.
-[[gnu::noinline]] Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
+}  // namespace
+
+Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
   const uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character:
@@ -131,23 +132,15 @@ EncodeStatus encodeDate(const FieldDescription& f, uint8_t* p, const Value& v) {
   return Value();
 }
 
-}  // namespace
-
-// A table pass reads a numeric field with decimals once or twice per record: it is read here,
-// with as little around the reader as can be; the other kinds go to the reading of every
-// kind.
-Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
-  if (f.kind == FieldKind::Numeric && f.decimals != 0) {
-    const double v =
-        parseFieldDecimal(reinterpret_cast<const char*>(record + f.offset), f.length, f.decimals);
-    // A numeric field's length and decimals are at most 255 (one descriptor byte each), so
-    // the width needs no upper clamp; one without room for the point before its decimals
-    // gets width 0 (which Value's factories would read as "by magnitude").
-    Value value = Value::floating(v, 1, static_cast<uint16_t>(f.decimals));
-    value.setWidth(f.length > f.decimals ? static_cast<uint16_t>(f.length - f.decimals - 1) : 0);
-    return value;
-  }
-  return decodeAnyFieldBytes(f, record);
+Value decodeNumericWithDecimals(const FieldDescription& f, const uint8_t* record) {
+  const double v =
+      parseFieldDecimal(reinterpret_cast<const char*>(record + f.offset), f.length, f.decimals);
+  // A numeric field's length and decimals are at most 255 (one descriptor byte each), so the
+  // width needs no upper clamp; one without room for the point before its decimals gets
+  // width 0 (which Value's factories would read as "by magnitude").
+  Value value = Value::floating(v, 1, static_cast<uint16_t>(f.decimals));
+  value.setWidth(f.length > f.decimals ? static_cast<uint16_t>(f.length - f.decimals - 1) : 0);
+  return value;
 }
 
 EncodeStatus encodeFieldBytes(const FieldDescription& f, uint8_t* record, const Value& v) {
