@@ -2,7 +2,6 @@
 // one-pass reader of plain numeric field text that gives the same value.
 #include "value/parse_number.h"
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -198,12 +197,16 @@ bool readFieldDecimalBytewise(const unsigned char* p, size_t length, uint32_t de
 // Whether the `count` bytes (at most 16) before the last eight of a field of at least eight
 // bytes are all blanks; `first8` holds the field's first eight bytes.
 bool blanksBeforeLastEight(const unsigned char* p, uint64_t first8, uint32_t count) {
-  const uint64_t firstNonBlank = first8 ^ kBlanks;
-  // Up to eight: the first byte that is not a blank lies at `count` or beyond (64: none).
-  if (count <= 8) return static_cast<uint32_t>(std::countr_zero(firstNonBlank)) >= 8 * count;
+  const uint64_t notBlanks = first8 ^ kBlanks;
+  if (count < 8) {
+    // The first byte that is not a blank lies at `count` or beyond. The top bit stands for
+    // the bytes from the eighth on, which need not be blanks, and keeps the count of trailing
+    // zero bits defined.
+    return static_cast<uint32_t>(__builtin_ctzll(notBlanks | uint64_t{1} << 63)) >= 8 * count;
+  }
   uint64_t ending;  // the eight bytes that end where the last eight begin
   std::memcpy(&ending, p + count - 8, 8);
-  return (firstNonBlank | (ending ^ kBlanks)) == 0;
+  return (notBlanks | (ending ^ kBlanks)) == 0;
 }
 
 // The value of eight digit values (0 to 9), one a byte, the first digit in the lowest byte:
@@ -251,7 +254,7 @@ enum class LastEight { Read, NotTheShape, LeftToTheBytes };
   // 8 x the first byte that is not a blank: there is one, the point.
   const uint32_t firstShift = static_cast<uint32_t>(__builtin_ctzll(last8 ^ kBlanks)) & ~7u;
   // Digit values from the first byte that is not a blank on; the blanks become zeros.
-  const uint64_t values = (last8 ^ kEachByte * '0') & (~uint64_t{0} << firstShift);
+  const uint64_t values = (last8 ^ kEachByte * '0') >> firstShift << firstShift;
   // The integer digits move one byte up over the point; the decimals stay where they are.
   const uint64_t throughPoint = (uint64_t{1} << (pointShift + 8)) - 1;
   uint64_t digits = ((values << 8) & throughPoint) | (values & ~throughPoint);
