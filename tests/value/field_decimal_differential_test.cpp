@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -12,15 +13,18 @@ namespace przelicz {
 namespace {
 
 // The value parseFieldDecimal gives `text` is the rule's to the last bit; `usual` texts are
-// also read by the fast reader itself.
+// also read by the fast reader itself. The readers get the text in a heap block of exactly
+// its length, so that the address sanitizer sees a read past its end.
 void expectTheRule(const std::string& text, uint32_t decimals, bool usual) {
-  const double expected = parseFieldDecimalStepwise(text.data(), text.size());
+  const std::unique_ptr<char[]> exact(new char[text.size()]);
+  std::memcpy(exact.get(), text.data(), text.size());
+  const double expected = parseFieldDecimalStepwise(exact.get(), text.size());
   double fast = 0.0;
-  const bool applied = parseFieldDecimalFast(text.data(), text.size(), decimals, fast);
+  const bool applied = parseFieldDecimalFast(exact.get(), text.size(), decimals, fast);
   if (usual) {
     ASSERT_TRUE(applied) << '"' << text << "\" in N" << text.size() << "," << decimals;
   }
-  const double got = parseFieldDecimal(text.data(), text.size(), decimals);
+  const double got = parseFieldDecimal(exact.get(), text.size(), decimals);
   ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
       << '"' << text << "\" in N" << text.size() << "," << decimals << ": " << got << " instead of "
       << expected << (applied ? " (fast)" : "");
