@@ -140,6 +140,27 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
+// The numeric field reader on the same texts: the road a table pass takes, and the rule.
+void BM_FieldDecimal(benchmark::State& state) {
+  const Records& r = records();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parseFieldDecimal(r.prices[i].data(), kLength, 2));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_FieldDecimal);
+
+void BM_FieldDecimalRule(benchmark::State& state) {
+  const Records& r = records();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parseFieldDecimalStepwise(r.prices[i].data(), kLength));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_FieldDecimalRule);
+
 void BM_FieldTextFast(benchmark::State& state) {
   const Records& r = records();
   char out[kLength];
@@ -203,6 +224,8 @@ int main(int argc, char** argv) {
   show("pass 1 / (strtod + snprintf)", "BM_Pass1", "BM_StrtodAndSnprintf");
   show("pass 2 / (strtod + snprintf)", "BM_Pass2", "BM_StrtodAndSnprintf");
   show("parseNumber / strtod", "BM_ParseNumber", "BM_Strtod");
+  show("field reader / strtod", "BM_FieldDecimal", "BM_Strtod");
+  show("field reader, the rule / strtod", "BM_FieldDecimalRule", "BM_Strtod");
   show("field text / snprintf", "BM_FieldTextFast", "BM_Snprintf");
   show("field text, rule step by step / snprintf", "BM_FieldTextLiteral", "BM_Snprintf");
   return 0;

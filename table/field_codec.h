@@ -19,7 +19,17 @@ enum class EncodeStatus { Done, DataTypeError, DataWidthError };
 // (a fraction cut toward zero); integer: the signed little-endian integer; double: the IEEE
 // double; date: the day number (0 for anything that is not a valid date); logical: true for
 // T, t, Y or y.
-Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record);
+//
+// A table pass reads a numeric field with decimals once or twice per record, so the choice is
+// made inline and such a field is read by a function of its own.
+Value decodeNumericWithDecimals(const FieldDescription& field, const uint8_t* record);
+Value decodeAnyFieldBytes(const FieldDescription& field, const uint8_t* record);
+inline Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record) {
+  if (field.kind == FieldKind::Numeric && field.decimals != 0) {
+    return decodeNumericWithDecimals(field, record);
+  }
+  return decodeAnyFieldBytes(field, record);
+}
 
 // Stores `value` into a field (not a memo field) of the record at `record`. A data type
 // error leaves the field as it was; a data width error leaves a numeric field filled with
