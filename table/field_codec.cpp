@@ -132,7 +132,7 @@ Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
   return Value();
 }
 
-EncodeStatus encodeFieldBytes(const FieldDescription& f, uint8_t* record, const Value& v) {
+EncodeStatus encodeFieldBytesOtherwise(const FieldDescription& f, uint8_t* record, const Value& v) {
   uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character: {

@@ -272,9 +272,6 @@ bool roundsUp(Unsigned scaled, int shift, bool& up) {
   return up || fraction100 < 39 * one;
 }
 
-// The low `count` bytes of a word (0 <= count <= 7).
-constexpr uint64_t lowBytes(int count) { return (uint64_t{1} << (8 * count)) - 1; }
-
 // writeDecimal for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the usual price field. The
 // text is put together in a register and stored in three pieces, with no loop over digits
 // and no count of them: this runs once per record of a table pass, where every instruction
@@ -306,12 +303,14 @@ constexpr uint64_t lowBytes(int count) { return (uint64_t{1} << (8 * count)) - 1
       text += (lastBlank >> 4) * ('-' - ' ');
     }
   }
-  // The last 8 bytes: integer digits 2 to 8 - D, the point, the decimals.
-  const uint64_t tail = ((text >> 8) & lowBytes(7 - D)) | (uint64_t{'.'} << (8 * (7 - D))) |
-                        (text & ~lowBytes(8 - D));
-  std::memcpy(out, "        ", 8);  // the bytes before the last nine (the field has at most 16)
-  out[length - 9] = static_cast<char>(text);
-  std::memcpy(out + length - 8, &tail, 8);
+  // The bytes before the last nine (the field has at most 16), the eight digits, then the
+  // decimals once more a place to the right and the point where they were. (With D constant
+  // the copy of the decimals is a single store.)
+  std::memcpy(out, "        ", 8);
+  std::memcpy(out + length - 9, &text, 8);
+  const uint64_t decimals = text >> (8 * (8 - D));
+  std::memcpy(out + length - D, &decimals, static_cast<size_t>(D));
+  out[length - D - 1] = '.';
   if (signBefore) out[length - 10] = '-';
   return true;
 }
