@@ -407,7 +407,7 @@ constexpr double kScales[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9
 inline bool unitsOfProduct(double t, uint64_t& n) {
   const int64_t whole = static_cast<int64_t>(t);
   const double fraction = t - static_cast<double>(whole);  // exact below 2^52
-  if (fraction < 0.38) {
+  if (fraction < 0.38) [[likely]] {  // a rounded amount times 10^D mostly comes out whole
     n = static_cast<uint64_t>(whole);
     return true;
   }
