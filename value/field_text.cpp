@@ -273,9 +273,10 @@ bool roundsUp(Unsigned scaled, int shift, bool& up) {
 }
 
 // writeDecimal for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the usual price field. The
-// text is put together in a register and stored in three pieces, with no loop over digits
-// and no count of them: this runs once per record of a table pass, where every instruction
-// counts. Inline, so that a constant D (every price has 2) makes every shift a constant.
+// text is put together in a register and stored in a few overlapping pieces, with no loop
+// over digits and no count of them: this runs once per record of a table pass, where every
+// instruction counts. Inline, so that a constant D (every price has 2) makes every shift a
+// constant.
 //
 // Eight digits and the point take nine bytes, so the text fits any such field unless it
 // needs a tenth byte: a sign before eight digits in a field of nine.
