@@ -15,6 +15,7 @@
 
 #include "platform/memory/memory_platform.h"
 #include "runtime/core/process.h"
+#include "table/field_codec.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"
@@ -173,6 +174,26 @@ void BM_FieldTextFast(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldTextFast);
 
+// The same through the field codec, as a table pass stores the price into its record.
+void BM_EncodePriceField(benchmark::State& state) {
+  const Records& r = records();
+  FieldDescription field;
+  field.name = "CENAM";
+  field.letter = 'N';
+  field.kind = FieldKind::Numeric;
+  field.length = kLength;
+  field.decimals = 2;
+  field.offset = 1;
+  uint8_t record[1 + kLength];
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encodeFieldBytes(field, record, Value::floating(r.values[i], 7, 2)));
+    benchmark::DoNotOptimize(record);
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_EncodePriceField);
+
 void BM_FieldTextLiteral(benchmark::State& state) {
   const Records& r = records();
   char out[kLength];
@@ -228,5 +249,6 @@ int main(int argc, char** argv) {
   show("field reader, the rule / strtod", "BM_FieldDecimalRule", "BM_Strtod");
   show("field text / snprintf", "BM_FieldTextFast", "BM_Snprintf");
   show("field text, rule step by step / snprintf", "BM_FieldTextLiteral", "BM_Snprintf");
+  show("price field stored / snprintf", "BM_EncodePriceField", "BM_Snprintf");
   return 0;
 }

@@ -143,7 +143,7 @@ Value decodeNumericWithDecimals(const FieldDescription& f, const uint8_t* record
   return value;
 }
 
-EncodeStatus encodeFieldBytes(const FieldDescription& f, uint8_t* record, const Value& v) {
+EncodeStatus encodeFieldBytesOtherwise(const FieldDescription& f, uint8_t* record, const Value& v) {
   uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character: {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "table/table_description.h"
+#include "value/field_text.h"
 #include "value/value.h"
 
 namespace przelicz {
@@ -34,7 +35,11 @@ inline Value decodeFieldBytes(const FieldDescription& field, const uint8_t* reco
 // Stores `value` into a field (not a memo field) of the record at `record`. A data type
 // error leaves the field as it was; a data width error leaves a numeric field filled with
 // "*" and an integer field as it was. Does not touch the deletion flag.
-EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record, const Value& value);
+inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
+                                     const Value& value);
+// encodeFieldBytes for every field and value the inline part does not finish.
+EncodeStatus encodeFieldBytesOtherwise(const FieldDescription& field, uint8_t* record,
+                                       const Value& value);
 
 // The memo block number a memo field holds (0: no text), and storing one.
 uint64_t memoBlockNumber(const FieldDescription& field, const uint8_t* record);
@@ -50,6 +55,26 @@ void blankRecordBytes(const TableDescription& table, uint8_t* record);
 inline bool flagDeleted(uint8_t flag) { return flag == kFlagDeleted || flag == kFlagMarkedDeleted; }
 inline bool flagMarked(uint8_t flag) {
   return flag == kFlagMarkedInUse || flag == kFlagMarkedDeleted;
+}
+
+// Inline for numeric fields, with the fast field text called directly: every record of a
+// price pass writes one. The fast way declines, writing nothing, for a value that is not a
+// number as well, so the type check waits for the rare road.
+inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
+                                     const Value& value) {
+  if (field.kind == FieldKind::Numeric) [[likely]] {
+    switch (numberToFieldTextFast(value, reinterpret_cast<char*>(record + field.offset),
+                                  static_cast<int>(field.length),
+                                  static_cast<int>(field.decimals))) {
+      case FastFieldText::Fitted:
+        return EncodeStatus::Done;
+      case FastFieldText::Overflowed:
+        return EncodeStatus::DataWidthError;
+      case FastFieldText::Declined:
+        break;
+    }
+  }
+  return encodeFieldBytesOtherwise(field, record, value);
 }
 
 }  // namespace przelicz
