@@ -15,13 +15,27 @@ namespace przelicz {
 
 namespace {
 
-bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Space, tab, line feed, vertical tab, form feed and carriage return: one test of a mask.
+constexpr uint64_t kBlanks =
+    1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
+bool isBlank(unsigned char c) { return c <= ' ' && (kBlanks >> c & 1); }
 
 // The largest accumulator that still takes another digit while staying within 64 bits:
 // A * 10 + digit fits exactly when A is below this, or equal and the digit is 7 or less.
 constexpr uint64_t kAccumulatorLimit = 922337203685477580ULL;
 
 int clampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+// The width the rule gives a number: w positions before the point (blanks and sign
+// included), `decimals` = k + r, over a text of `length` bytes.
+int widthOfNumber(int byMagnitude, int64_t w, int64_t decimals, size_t length, bool negative,
+                  bool isZero) {
+  if (byMagnitude == 20 || w > 10) return byMagnitude;
+  if (decimals == 0) return clampToInt(static_cast<int64_t>(length));
+  if (w == 0) return 1;
+  if (negative && w == 1 && !isZero) return 2;
+  return static_cast<int>(w);
+}
 
 // A text whose digits run past the range of double (hundreds of digits) leaves the rule
 // dividing infinity by a power of ten, or a finite number by an infinite power: NaN, or 0
@@ -31,38 +45,26 @@ double readLongDigitRun(const char* begin, const char* end) {
   return std::strtod(copy.c_str(), nullptr) + 0.0;
 }
 
-}  // namespace
-
-ParsedNumber parseNumber(const char* text, size_t length) {
+// The rule from a point, or from the first of more than 18 integer digits, on: `i` is
+// there, the integer digits before it are in `accumulator`, and the number (sign included)
+// began at numberStart.
+// Out of line, so that the integers that VAL nearly always reads take no part of its cost.
+[[gnu::noinline]] ParsedNumber parseDecimalsOrLongNumber(const char* text, size_t length,
+                                                         size_t numberStart, size_t i,
+                                                         bool negative, uint64_t accumulator) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < length && isBlank(s[i])) ++i;
-  const size_t numberStart = i;
-  bool negative = false;
-  if (i < length && s[i] == '-') {
-    negative = true;
-    ++i;
-  } else if (i < length && s[i] == '+') {
-    ++i;
-  }
-
-  int64_t w = static_cast<int64_t>(i);  // white space and sign count toward the width
+  int64_t w = static_cast<int64_t>(i);  // everything so far counts toward the width
   int64_t k = 0;                        // digits after the point
   int64_t r = 0;                        // further decimals announced after the number's end
-  uint64_t accumulator = 0;
-  double wide = 0.0;  // the accumulator once it no longer fits 64 bits
+  double wide = 0.0;                    // the accumulator once it no longer fits 64 bits
   bool overflowed = false;
   bool point = false;
 
-  // Up to 18 digits cannot overflow the accumulator, and field texts seldom have more: they
-  // are read by two plain loops, the integer part and the decimals; the checked loop below
-  // goes on from wherever these stop.
-  int digits = 0;
-  for (unsigned digit; i < length && (digit = s[i] - '0') <= 9u && digits < 18; ++i, ++digits) {
-    accumulator = accumulator * 10 + digit;
-    ++w;
-  }
-  if (digits < 18 && i < length && s[i] == '.') {
+  // Up to 18 digits in all cannot overflow the accumulator: the decimals of a field text are
+  // read by a plain loop; the checked loop below goes on from wherever it stops.
+  const size_t signEnd = numberStart + (s[numberStart] == '-' || s[numberStart] == '+');
+  int digits = static_cast<int>(i - signEnd);
+  if (digits < 18 && s[i] == '.') {
     point = true;
     for (++i; i < length && digits < 18; ++i, ++digits) {
       const unsigned digit = s[i] - '0';
@@ -103,8 +105,6 @@ ParsedNumber parseNumber(const char* text, size_t length) {
     if (point) {
       r = static_cast<int64_t>(length - i);
     } else {
-      // A plain loop: what follows a number is a few bytes (a blank, a letter), too few to
-      // pay for a call.
       size_t dotAt = i;
       while (dotAt < length && s[dotAt] != '.') ++dotAt;
       w += static_cast<int64_t>(dotAt - i);
@@ -112,52 +112,80 @@ ParsedNumber parseNumber(const char* text, size_t length) {
     }
   }
 
-  ParsedNumber result;
-  result.isDouble = point || overflowed;
-  bool isZero;
-  if (!result.isDouble) {
-    // accumulator <= 2^63 - 1, so its negation fits as well.
+  if (!point && !overflowed) {
+    // Only a number of 19 integer digits that still fit 64 bits comes this far as an
+    // integer; accumulator <= 2^63 - 1, so its negation fits as well.
     const int64_t a = static_cast<int64_t>(accumulator);
-    result.integer = negative ? -a : a;
-    result.real = static_cast<double>(result.integer);
-    isZero = result.integer == 0;
+    const int64_t integer = negative ? -a : a;
+    return {.isDouble = false,
+            .integer = integer,
+            .real = static_cast<double>(integer),
+            .decimals = clampToInt(r),
+            .width =
+                widthOfNumber(widthByMagnitudeLong(integer), w, r, length, negative, integer == 0)};
+  }
+  double d;
+  if (overflowed) {
+    d = negative ? -wide : wide;
   } else {
-    double d;
-    if (overflowed) {
-      d = negative ? -wide : wide;
+    const int64_t a = static_cast<int64_t>(accumulator);
+    d = static_cast<double>(negative ? -a : a);
+  }
+  if (k > 0 && k <= 3 && std::isfinite(d)) {
+    d = ext::divideByPowerOfTen(d, static_cast<int>(k));
+  } else if (k > 0) {
+    const double divisor = ext::powerOfTen(k);
+    if (std::isinf(d) || std::isinf(divisor)) {
+      d = readLongDigitRun(text + numberStart, text + numberEnd);
     } else {
-      const int64_t a = static_cast<int64_t>(accumulator);
-      d = static_cast<double>(negative ? -a : a);
+      d = ext::div(d, divisor);
     }
-    if (k > 0 && k <= 3 && std::isfinite(d)) {
-      d = ext::divideByPowerOfTen(d, static_cast<int>(k));
-    } else if (k > 0) {
-      const double divisor = ext::powerOfTen(k);
-      if (std::isinf(d) || std::isinf(divisor)) {
-        d = readLongDigitRun(text + numberStart, text + numberEnd);
-      } else {
-        d = ext::div(d, divisor);
-      }
-    }
-    result.real = d;
-    isZero = d == 0.0;
+  }
+  return {.isDouble = true,
+          .integer = 0,
+          .real = d,
+          .decimals = clampToInt(k + r),
+          .width = widthOfNumber(widthByMagnitude(d), w, k + r, length, negative, d == 0.0)};
+}
+
+}  // namespace
+
+ParsedNumber parseNumber(const char* text, size_t length) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < length && isBlank(s[i])) ++i;
+  const size_t numberStart = i;
+  const bool negative = i < length && s[i] == '-';
+  if (i < length && (s[i] == '-' || s[i] == '+')) ++i;
+
+  // The integer digits, unchecked: up to 18 of them cannot overflow the accumulator, and a
+  // longer run (rare) is read again by the checked loop of the general case.
+  const size_t signEnd = i;
+  uint64_t accumulator = 0;
+  for (unsigned digit; i < length && (digit = s[i] - '0') <= 9u; ++i) {
+    accumulator = accumulator * 10 + digit;
+  }
+  if (i - signEnd > 18) {
+    return parseDecimalsOrLongNumber(text, length, numberStart, signEnd, negative, 0);
+  }
+  if (i < length && s[i] == '.') {
+    return parseDecimalsOrLongNumber(text, length, numberStart, i, negative, accumulator);
   }
 
-  result.decimals = clampToInt(k + r);
-  const int byMagnitude =
-      result.isDouble ? widthByMagnitude(result.real) : widthByMagnitudeLong(result.integer);
-  if (byMagnitude == 20 || w > 10) {
-    result.width = byMagnitude;
-  } else if (k + r == 0) {
-    result.width = clampToInt(static_cast<int64_t>(length));
-  } else if (w == 0) {
-    result.width = 1;
-  } else if (negative && w == 1 && !isZero) {
-    result.width = 2;
-  } else {
-    result.width = static_cast<int>(w);
-  }
-  return result;
+  // The number ends after its integer digits ("22", "7 ", "zw", a blank field): an integer,
+  // and k = 0. Every byte before the first point of the rest counts toward the width, so w
+  // is the position of that point (or the length); the bytes after it are the decimals r.
+  size_t dotAt = i;
+  while (dotAt < length && s[dotAt] != '.') ++dotAt;
+  const int64_t r = dotAt < length ? static_cast<int64_t>(length - dotAt - 1) : 0;
+  const int64_t a = static_cast<int64_t>(accumulator);
+  const int64_t integer = negative ? -a : a;
+  return {.isDouble = false,
+          .integer = integer,
+          .real = static_cast<double>(integer),
+          .decimals = clampToInt(r),
+          .width = widthOfNumber(widthByMagnitudeLong(integer), static_cast<int64_t>(dotAt), r,
+                                 length, negative, integer == 0)};
 }
 
 // Nearly every numeric field with decimals holds what programs write into one: blanks, an
