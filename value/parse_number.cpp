@@ -162,7 +162,7 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   // longer run (rare) is read again by the checked loop of the general case.
   const size_t signEnd = i;
   uint64_t accumulator = 0;
-  for (unsigned digit; i < length && (digit = s[i] - '0') <= 9u; ++i) {
+  for (uint64_t digit; i < length && (digit = s[i] - uint64_t{'0'}) <= 9; ++i) {
     accumulator = accumulator * 10 + digit;
   }
   if (i - signEnd > 18) {
