@@ -45,14 +45,14 @@ double readLongDigitRun(const char* begin, const char* end) {
   return std::strtod(copy.c_str(), nullptr) + 0.0;
 }
 
-// The rule from a point, or from the first of more than 18 integer digits, on: `i` is
-// there, the integer digits before it are in `accumulator`, and the number (sign included)
-// began at numberStart.
-// Out of line, so that the integers that VAL nearly always reads take no part of its cost.
-[[gnu::noinline]] ParsedNumber parseDecimalsOrLongNumber(const char* text, size_t length,
-                                                         size_t numberStart, size_t i,
-                                                         bool negative, uint64_t accumulator) {
+// The rule from byte `i` on, for the texts parseNumber does not finish itself: the number
+// (sign included) began at numberStart, and the at most 18 integer digits before `i` are in
+// `accumulator`. Out of line, so that the short integers that VAL nearly always reads take
+// no part of its cost.
+[[gnu::noinline]] ParsedNumber parseNumberFrom(const char* text, size_t length, size_t numberStart,
+                                               size_t i, uint64_t accumulator) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const bool negative = s[numberStart] == '-';
   int64_t w = static_cast<int64_t>(i);  // everything so far counts toward the width
   int64_t k = 0;                        // digits after the point
   int64_t r = 0;                        // further decimals announced after the number's end
@@ -115,8 +115,7 @@ double readLongDigitRun(const char* begin, const char* end) {
   if (!point && !overflowed) {
     // Only a number of 19 integer digits that still fit 64 bits comes this far as an
     // integer; accumulator <= 2^63 - 1, so its negation fits as well.
-    const int64_t a = static_cast<int64_t>(accumulator);
-    const int64_t integer = negative ? -a : a;
+    const int64_t integer = static_cast<int64_t>(negative ? 0 - accumulator : accumulator);
     return {.isDouble = false,
             .integer = integer,
             .real = static_cast<double>(integer),
@@ -165,27 +164,26 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   for (uint64_t digit; i < length && (digit = s[i] - uint64_t{'0'}) <= 9; ++i) {
     accumulator = accumulator * 10 + digit;
   }
-  if (i - signEnd > 18) {
-    return parseDecimalsOrLongNumber(text, length, numberStart, signEnd, negative, 0);
-  }
-  if (i < length && s[i] == '.') {
-    return parseDecimalsOrLongNumber(text, length, numberStart, i, negative, accumulator);
-  }
-
-  // The number ends after its integer digits ("22", "7 ", "zw", a blank field): an integer,
-  // and k = 0. Every byte before the first point of the rest counts toward the width, so w
-  // is the position of that point (or the length); the bytes after it are the decimals r.
+  // Is there a point anywhere in the rest? Without one the number ends after these digits
+  // with k + r = 0, and w, every byte up to the end, is the length.
   size_t dotAt = i;
   while (dotAt < length && s[dotAt] != '.') ++dotAt;
-  const int64_t r = dotAt < length ? static_cast<int64_t>(length - dotAt - 1) : 0;
-  const int64_t a = static_cast<int64_t>(accumulator);
-  const int64_t integer = negative ? -a : a;
-  return {.isDouble = false,
-          .integer = integer,
-          .real = static_cast<double>(integer),
-          .decimals = clampToInt(r),
-          .width = widthOfNumber(widthByMagnitudeLong(integer), static_cast<int64_t>(dotAt), r,
-                                 length, negative, integer == 0)};
+  if (dotAt == length && length <= 10) {
+    // The usual rate text ("22", "7 ", "zw") or a blank field: an integer with no decimals
+    // and w <= 10. A text of at most 10 bytes lies between -999 999 999 and 9 999 999 999,
+    // where the width by magnitude is 10, so the width is the length.
+    const int64_t integer = static_cast<int64_t>(negative ? 0 - accumulator : accumulator);
+    return {.isDouble = false,
+            .integer = integer,
+            .real = static_cast<double>(integer),
+            .decimals = 0,
+            .width = static_cast<int>(length)};
+  }
+  // Anything else (a point, decimals announced after the number, a longer text, more than
+  // 18 digits) by the whole rule, from where the digits end, or from the first digit of a
+  // longer run.
+  if (i - signEnd > 18) return parseNumberFrom(text, length, numberStart, signEnd, 0);
+  return parseNumberFrom(text, length, numberStart, i, accumulator);
 }
 
 // Nearly every numeric field with decimals holds what programs write into one: blanks, an
