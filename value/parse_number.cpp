@@ -52,7 +52,9 @@ double readLongDigitRun(const char* begin, const char* end) {
 [[gnu::noinline]] ParsedNumber parseNumberFrom(const char* text, size_t length, size_t numberStart,
                                                size_t i, uint64_t accumulator) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  const bool negative = s[numberStart] == '-';
+  // A text of blanks alone has numberStart at its end, and digits can run to the end.
+  const bool hasSign = numberStart < length && (s[numberStart] == '-' || s[numberStart] == '+');
+  const bool negative = hasSign && s[numberStart] == '-';
   int64_t w = static_cast<int64_t>(i);  // everything so far counts toward the width
   int64_t k = 0;                        // digits after the point
   int64_t r = 0;                        // further decimals announced after the number's end
@@ -62,9 +64,8 @@ double readLongDigitRun(const char* begin, const char* end) {
 
   // Up to 18 digits in all cannot overflow the accumulator: the decimals of a field text are
   // read by a plain loop; the checked loop below goes on from wherever it stops.
-  const size_t signEnd = numberStart + (s[numberStart] == '-' || s[numberStart] == '+');
-  int digits = static_cast<int>(i - signEnd);
-  if (digits < 18 && s[i] == '.') {
+  int digits = static_cast<int>(i - (numberStart + hasSign));
+  if (digits < 18 && i < length && s[i] == '.') {
     point = true;
     for (++i; i < length && digits < 18; ++i, ++digits) {
       const unsigned digit = s[i] - '0';

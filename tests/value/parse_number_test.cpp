@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -101,7 +102,10 @@ ParsedNumber parseByTheRule(const std::string& text) {
 
 // parseNumber against the rule, field by field; the value to the bit.
 void expectAsTheRule(const std::string& text) {
-  const ParsedNumber got = parse(text), rule = parseByTheRule(text);
+  // A copy of exactly the text's size, so that ASan sees a read past its end.
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::memcpy(exact.get(), text.data(), text.size());
+  const ParsedNumber got = parseNumber(exact.get(), text.size()), rule = parseByTheRule(text);
   const auto bits = [](double v) {
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -179,6 +183,12 @@ TEST(ParseNumberTest, AgreesWithTheRuleOnShortTexts) {
     }
   };
   every(4);
+  // Texts that the shortcut for ten bytes or fewer leaves to the rest of the rule, each
+  // ending where a byte past the text would be read.
+  for (const char* longer : {"            ", "12345678901", "  -123456789", "1234567890123456789",
+                             "   12345678901234567890", "12345678.", "          +7"}) {
+    expectAsTheRule(longer);
+  }
 
   std::mt19937_64 random(2024);
   const std::string likely = "0123456789012345678901234567890123456789.. -+\t,x";
@@ -219,7 +229,7 @@ TEST(ParseNumberTest, ArbitraryBytesNeverFailAndNonNumbersReadAsZero) {
   const char alphabet[] = "0123456789..--++  \t,eE*%x";
   for (int round = 0; round < 200000; ++round) {
     const size_t length = random() % 41;
-    auto bytes = std::make_unique<char[]>(length + 1);  // exact size, so ASan sees overreads
+    auto bytes = std::make_unique<char[]>(length);  // exact size, so ASan sees overreads
     const bool printable = round % 2 == 0;
     for (size_t i = 0; i < length; ++i) {
       bytes[i] =
