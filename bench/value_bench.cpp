@@ -37,7 +37,7 @@ const Records& records() {
   static const Records r = [] {
     Records out;
     std::mt19937_64 random(42);
-    const char* rates[] = {"22", "7", "0", "3", "5", "8", "23", "zw"};
+    const char* rates[] = {"22", "7 ", "0 ", "3 ", "5 ", "8 ", "23", "zw"};
     for (int i = 0; i < kRecords; ++i) {
       const long long hundredths = 1 + static_cast<long long>(random() % 200000);
       char text[kLength + 1];
@@ -206,6 +206,34 @@ void BM_FieldTextLiteral(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldTextLiteral);
 
+// Pass 2's rate: VAL of the PODATEK0 text, and the factor VAL(rate) / 100 + 1 made of it.
+void BM_ValOfRate(benchmark::State& state) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  std::vector<Value> rates;
+  for (const std::string& rate : records().rates) rates.push_back(Value::text(rate));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(VAL(proc, rates[i]));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_ValOfRate);
+
+void BM_RateFactor(benchmark::State& state) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  const Value hundred = Value::integer(100, 10);
+  std::vector<Value> rates;
+  for (const std::string& rate : records().rates) rates.push_back(Value::text(rate));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(addConstant(proc, divide(proc, VAL(proc, rates[i]), hundred), 1));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_RateFactor);
+
 // Keeps the median time per iteration of each benchmark for the ratios.
 class MedianCollector : public benchmark::ConsoleReporter {
  public:
@@ -247,6 +275,7 @@ int main(int argc, char** argv) {
   show("parseNumber / strtod", "BM_ParseNumber", "BM_Strtod");
   show("field reader / strtod", "BM_FieldDecimal", "BM_Strtod");
   show("field reader, the rule / strtod", "BM_FieldDecimalRule", "BM_Strtod");
+  show("VAL of a rate text / strtod", "BM_ValOfRate", "BM_Strtod");
   show("field text / snprintf", "BM_FieldTextFast", "BM_Snprintf");
   show("field text, rule step by step / snprintf", "BM_FieldTextLiteral", "BM_Snprintf");
   show("price field stored / snprintf", "BM_EncodePriceField", "BM_Snprintf");
