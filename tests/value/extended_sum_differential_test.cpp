@@ -28,12 +28,24 @@ void checkSum(double a, double b, int& failures) {
 TEST(ExtendedSumDifferentialTest, OperandsOfEveryShape) {
   int failures = 0;
   const double max = std::numeric_limits<double>::max();
-  const double specials[] = {0.0,     -0.0,    HUGE_VAL, -HUGE_VAL,
+  const double specials[] = {0.0,
+                             -0.0,
+                             HUGE_VAL,
+                             -HUGE_VAL,
                              std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::denorm_min(),
-                             DBL_MIN, -DBL_MIN, max,      -max,
-                             1.0,     -1.0,    0.22,     100.0,
-                             0x1p-10, 0x1p10,  0x1p11,   -0x1p-11};
+                             DBL_MIN,
+                             -DBL_MIN,
+                             max,
+                             -max,
+                             1.0,
+                             -1.0,
+                             0.22,
+                             100.0,
+                             0x1p-10,
+                             0x1p10,
+                             0x1p11,
+                             -0x1p-11};
   for (double a : specials) {
     for (double b : specials) checkSum(a, b, failures);
   }
@@ -41,8 +53,8 @@ TEST(ExtendedSumDifferentialTest, OperandsOfEveryShape) {
   std::mt19937_64 random(0x5a);
   for (int i = 0; i < 2000000 / kScale; ++i) {
     const double a = source.next(static_cast<int>(random() % 4));
-    const double b = i % 3 == 0 ? std::bit_cast<double>(random())
-                                : source.next(static_cast<int>(random() % 4));
+    const double b =
+        i % 3 == 0 ? std::bit_cast<double>(random()) : source.next(static_cast<int>(random() % 4));
     checkSum(a, b, failures);
     checkSum(a, -a * (1 + 0x1p-52 * static_cast<double>(random() % 8)), failures);
   }
@@ -61,8 +73,8 @@ TEST(ExtendedSumDifferentialTest, EveryExponentDistanceAroundTheLimit) {
   for (int i = 0; i < 1500000 / kScale; ++i) {
     const int gap = i % 15;
     const bool carry = random() % 2 == 0;
-    const uint64_t A = carry ? (uint64_t{1} << 53) - 1 - (random() >> 24)
-                             : (uint64_t{1} << 52) | (random() >> 12);
+    const uint64_t A =
+        carry ? (uint64_t{1} << 53) - 1 - (random() >> 24) : (uint64_t{1} << 52) | (random() >> 12);
     uint64_t B = (uint64_t{1} << 52) | (random() >> 12);
     if (random() % 2 == 0) B = (B & ~uint64_t{0xfff}) | patterns[random() % std::size(patterns)];
     const int e = static_cast<int>(random() % 200) - 100;
@@ -71,8 +83,8 @@ TEST(ExtendedSumDifferentialTest, EveryExponentDistanceAroundTheLimit) {
     for (double sign : {1.0, -1.0}) {
       const double sa = sign * a;
       for (double sb : {b, -b}) {
-        roundingsDiffer[gap] += std::bit_cast<uint64_t>(sa + sb) !=
-                                std::bit_cast<uint64_t>(ext::addStepwise(sa, sb));
+        roundingsDiffer[gap] +=
+            std::bit_cast<uint64_t>(sa + sb) != std::bit_cast<uint64_t>(ext::addStepwise(sa, sb));
         checkSum(sa, sb, failures);
         checkSum(sb, sa, failures);
       }
