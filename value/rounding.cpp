@@ -62,17 +62,14 @@ namespace {
 //   the same double as one rounding for these divisors (ext::divideByPowerOfTen says why).
 // - The nudge moves t up by at most two ulps, so it changes the integer part only when t
 //   is that close below the next integer: then it is done as the rule does it.
-// Everything else (zero, infinity and NaN included) goes the rule's way, out of line.
-[[gnu::noinline]] double roundOutsideShortRange(double x, int32_t n) {
-  return x != 0.0 && std::isfinite(x) ? roundDecimalStepwise(x, n) : x + 0.0;
-}
-
-[[gnu::always_inline]] inline double roundDecimalInline(double x, int32_t n) {
+// shortRoad declines everything else (zero, infinity and NaN included), which then goes the
+// rule's way out of line. It calls nothing, so that ROUND of a price needs no stack frame.
+[[gnu::always_inline]] inline bool shortRoad(double x, int32_t n, double& rounded) {
   static constexpr double kScaled[] = {1e0, 1e1, 1e2, 1e3, 1e4};
-  if (n < 0 || n > 3) return roundOutsideShortRange(x, n);
+  if (n < 0 || n > 3) return false;
   const double t = x * kScaled[n + 1];
   const double a = std::fabs(t);
-  if (!(a >= 0x1p-8 && a < 0x1p52)) return roundOutsideShortRange(x, n);
+  if (!(a >= 0x1p-8 && a < 0x1p52)) return false;
 
   const double shifted = ext::divideByPowerOfTen(t > 0 ? a + 5.0 : -(a + 5.0), 1);
   const double magnitude = std::fabs(shifted);
@@ -84,16 +81,43 @@ namespace {
       whole = std::trunc(std::fabs(ext::mul(shifted, ext::kOnePlusUlp)));
     }
   }
-  if (whole == 0.0) return 0.0;
+  if (whole == 0.0) {
+    rounded = 0.0;
+    return true;
+  }
   const double q = ext::divideByPowerOfTen(whole, n);
-  return t > 0 ? q : -q;
+  rounded = t > 0 ? q : -q;
+  return true;
 }
+
+Value roundOtherwise(NumericContext& ctx, const Value& number, const Value& places);
 
 }  // namespace
 
-double roundDecimal(double x, int32_t n) { return roundDecimalInline(x, n); }
+double roundDecimal(double x, int32_t n) {
+  double rounded;
+  if (shortRoad(x, n, rounded)) return rounded;
+  return x != 0.0 && std::isfinite(x) ? roundDecimalStepwise(x, n) : x + 0.0;
+}
 
+// A floating-point number to 1 to 3 places (every price) takes the short road here; every
+// other call goes on out of line.
 Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
+  if (number.kind() == Kind::Double && places.kind() == Kind::Integer) [[likely]] {
+    const int64_t n = places.asInt64();
+    double rounded;
+    if (n >= 1 && n <= 3 && shortRoad(number.asDouble(), static_cast<int32_t>(n), rounded)) {
+      // The put rule with the width by magnitude and n decimals.
+      return Value::floating(rounded, static_cast<uint16_t>(n));
+    }
+  }
+  return roundOtherwise(ctx, number, places);
+}
+
+namespace {
+
+[[gnu::noinline]] Value roundOtherwise(NumericContext& ctx, const Value& number,
+                                       const Value& places) {
   if (!number.isNumeric() || !places.isNumeric()) [[unlikely]] {
     return raiseArgumentError(ctx, 1094, "ROUND", number, places);
   }
@@ -103,12 +127,14 @@ Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
                                        : static_cast<int32_t>(wide);
   if (number.isIntegerKind() && n == 0) return number;
 
-  const double rounded = roundDecimalInline(number.asDouble(), n);
-  // The put rule with the width by magnitude and n decimals, written out for n > 0 (every
-  // price): no call, and the decimals setting is never consulted.
+  const double rounded = roundDecimal(number.asDouble(), n);
+  // The put rule with the width by magnitude and n decimals, written out for n > 0: the
+  // decimals setting is never consulted.
   if (n > 0) return Value::floating(rounded, clampDecimals(n));
   return putNumber(ctx, rounded, 0, 0);
 }
+
+}  // namespace
 
 Value INT(NumericContext& ctx, const Value& number) {
   if (!number.isNumeric()) return raiseArgumentError(ctx, 1090, "INT", {number});
