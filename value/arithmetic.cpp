@@ -56,13 +56,8 @@ uint16_t decimalsOfSetting(const NumericContext& ctx) {
 
 uint16_t clampDecimals(int d) { return d > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(d); }
 
-// The errors, out of line: building their arguments would otherwise weigh on every
-// operation's frame.
-[[gnu::noinline, gnu::cold]] Value operandError(NumericContext& ctx, int subCode,
-                                                std::string_view operation, const Value& a,
-                                                const Value& b) {
-  return raiseArgumentError(ctx, subCode, operation, {a, b});
-}
+// The zero divisor's error, out of line as the argument errors are: building its arguments
+// would otherwise weigh on every division's frame.
 [[gnu::noinline, gnu::cold]] Value zeroDivisorError(NumericContext& ctx, const Value& a,
                                                     const Value& b) {
   return ctx.raiseSubstitutable({.genCode = kErrZeroDiv,
@@ -104,21 +99,21 @@ Value integerResult(int64_t v) {
 
 Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return operandError(ctx, 1083, "*", a, b);
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1083, "*", a, b);
   return numericResult(ctx, ext::mul(x.real, y.real), clampDecimals(x.decimals + y.decimals),
                        x.isFloating || y.isFloating);
 }
 
 Value divide(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return operandError(ctx, 1084, "/", a, b);
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1084, "/", a, b);
   if (y.real == 0.0) return zeroDivisorError(ctx, a, b);
   return Value::floating(ext::div(x.real, y.real), decimalsOfSetting(ctx));
 }
 
 Value add(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return operandError(ctx, 1081, "+", a, b);
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1081, "+", a, b);
   if (!x.isFloating && !y.isFloating) {
     int64_t sum;
     if (!__builtin_add_overflow(x.integer, y.integer, &sum)) return integerResult(sum);
@@ -132,8 +127,8 @@ Value addConstant(NumericContext& ctx, const Value& a, int16_t n) {
   const Operand x = operandOf(a);
   if (!x.isNumber) {
     // The expression compiles a + n with n <= 0 as a subtraction of -n.
-    if (n > 0) return operandError(ctx, 1081, "+", a, Value::integer(n));
-    return operandError(ctx, 1082, "-", a, Value::integer(-n));
+    if (n > 0) return raiseArgumentError(ctx, 1081, "+", a, Value::integer(n));
+    return raiseArgumentError(ctx, 1082, "-", a, Value::integer(-n));
   }
   if (!x.isFloating) {
     int64_t sum;
