@@ -97,11 +97,25 @@ Value integerResult(int64_t v) {
 
 }  // namespace
 
-Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
+namespace {
+
+[[gnu::noinline]] Value multiplyOtherwise(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
   if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1083, "*", a, b);
   return numericResult(ctx, ext::mul(x.real, y.real), clampDecimals(x.decimals + y.decimals),
                        x.isFloating || y.isFloating);
+}
+
+}  // namespace
+
+// Two floating-point numbers (every product of a price pass) are multiplied here, with no
+// frame; the other kinds go on out of line.
+Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
+  if (a.kind() == Kind::Double && b.kind() == Kind::Double) [[likely]] {
+    return Value::floating(ext::mul(a.asDouble(), b.asDouble()),
+                           clampDecimals(a.decimals() + b.decimals()));
+  }
+  return multiplyOtherwise(ctx, a, b);
 }
 
 Value divide(NumericContext& ctx, const Value& a, const Value& b) {
