@@ -164,8 +164,8 @@ class RecordStore {
   uint8_t* loadBlock(uint32_t n, uint32_t recordCount);
   // Widens the changed bytes of the cached record `index` by where `a` and `b` differ in
   // [from, to); false when they do not differ there.
-  bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
-                      uint32_t to) {
+  [[gnu::always_inline]] bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b,
+                                             uint32_t from, uint32_t to) {
     const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
     if (lo == to) return false;
     const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
