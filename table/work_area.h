@@ -203,7 +203,13 @@ class WorkArea {
   }
   // Checks that the current record may be changed and marks it changed; raises "Write not
   // allowed" for a read-only table and "Lock required" for a shared one without a lock.
-  bool beginChange();
+  bool beginChange() {
+    if (readOnly_ || shared_) [[unlikely]] {
+      return beginCheckedChange();
+    }
+    recordChanged_ = true;
+    return true;
+  }
   // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
   bool storeRecord() {
     if (!recordChanged_) return true;
@@ -321,6 +327,8 @@ class WorkArea {
   }
   // The memo part of encodeField.
   EncodeStatus encodeMemoField(const FieldDescription& field, const Value& value);
+  // beginChange of a read-only or shared table, with its checks.
+  bool beginCheckedChange();
   // Raises the data type or width error of an assignment.
   void reportEncodeError(EncodeStatus status);
   // Rewrites the deletion flag of a changed record as the current state has it.
