@@ -71,14 +71,26 @@ namespace {
   const double a = std::fabs(t);
   if (!(a >= 0x1p-8 && a < 0x1p52)) return false;
 
-  const double shifted = ext::divideByPowerOfTen(t > 0 ? a + 5.0 : -(a + 5.0), 1);
-  const double magnitude = std::fabs(shifted);
-  double whole = 0.0;
-  if (magnitude >= 0.5) {
-    // Below 2^52 the integer part, the next integer and their distance from t are exact.
-    whole = static_cast<double>(static_cast<int64_t>(magnitude));
-    if ((whole + 1.0) - magnitude <= magnitude * 0x1p-50) {
-      whole = std::trunc(std::fabs(ext::mul(shifted, ext::kOnePlusUlp)));
+  // (t +- 5) / 10 is symmetric in the sign, so its magnitude is that of (|t| + 5) / 10.
+  const double s = a + 5.0;
+  // That quotient rounded, q, lies within 1.5 * m * 2^-52 of m = s * 0.1 rounded (0.1 and the
+  // product are each rounded by at most 2^-53 relative, q by half an ulp). When m is more
+  // than m * 2^-50 above its integer part and more than m * 2^-49 below the next integer, q
+  // has the same integer part and lies too far below the next integer for the nudge, so
+  // the product's integer part is the rule's; the division, whose latency a price pass
+  // would wait for, is needed only near whole numbers.
+  const double estimate = s * 0.1;
+  double whole = static_cast<double>(static_cast<int64_t>(estimate));
+  const double fraction = estimate - whole;  // exact below 2^52
+  if (!(fraction > estimate * 0x1p-50 && 1.0 - fraction > estimate * 0x1p-49)) [[unlikely]] {
+    const double magnitude = ext::divideByPowerOfTen(s, 1);
+    whole = 0.0;
+    if (magnitude >= 0.5) {
+      // Below 2^52 the integer part, the next integer and their distance from t are exact.
+      whole = static_cast<double>(static_cast<int64_t>(magnitude));
+      if ((whole + 1.0) - magnitude <= magnitude * 0x1p-50) {
+        whole = std::trunc(ext::mul(magnitude, ext::kOnePlusUlp));
+      }
     }
   }
   if (whole == 0.0) {
