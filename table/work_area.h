@@ -134,12 +134,11 @@ class WorkArea {
   bool moveToRecord(uint32_t n) {
     if (!storeRecord()) return false;
     // A record in the cached block of an exclusive table: nothing to write back or count
-    // first. (Traversal steps here once per record.)
+    // first, and its bytes are at hand. (Traversal steps here once per record.)
     if (store_.covers(n) && n <= header_.recordCount()) {
       recordNumber_ = n;
-      bufferValid_ = false;
       atStart_ = atEnd_ = false;
-      positioned_ = true;
+      useCachedRecord(store_.cachedRecord(n, 0));
       return true;
     }
     return moveOutsideBlock(n);
