@@ -15,6 +15,7 @@
 
 #include "platform/memory/memory_platform.h"
 #include "runtime/core/process.h"
+#include "table/field_codec.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"
@@ -36,7 +37,7 @@ const Records& records() {
   static const Records r = [] {
     Records out;
     std::mt19937_64 random(42);
-    const char* rates[] = {"22", "7", "0", "3", "5", "8", "23", "zw"};
+    const char* rates[] = {"22", "7 ", "0 ", "3 ", "5 ", "8 ", "23", "zw"};
     for (int i = 0; i < kRecords; ++i) {
       const long long hundredths = 1 + static_cast<long long>(random() % 200000);
       char text[kLength + 1];
@@ -140,6 +141,27 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
+// The numeric field reader on the same texts: the road a table pass takes, and the rule.
+void BM_FieldDecimal(benchmark::State& state) {
+  const Records& r = records();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parseFieldDecimal(r.prices[i].data(), kLength, 2));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_FieldDecimal);
+
+void BM_FieldDecimalRule(benchmark::State& state) {
+  const Records& r = records();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parseFieldDecimalStepwise(r.prices[i].data(), kLength));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_FieldDecimalRule);
+
 void BM_FieldTextFast(benchmark::State& state) {
   const Records& r = records();
   char out[kLength];
@@ -152,6 +174,26 @@ void BM_FieldTextFast(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldTextFast);
 
+// The same through the field codec, as a table pass stores the price into its record.
+void BM_EncodePriceField(benchmark::State& state) {
+  const Records& r = records();
+  FieldDescription field;
+  field.name = "CENAM";
+  field.letter = 'N';
+  field.kind = FieldKind::Numeric;
+  field.length = kLength;
+  field.decimals = 2;
+  field.offset = 1;
+  uint8_t record[1 + kLength];
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encodeFieldBytes(field, record, Value::floating(r.values[i], 7, 2)));
+    benchmark::DoNotOptimize(record);
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_EncodePriceField);
+
 void BM_FieldTextLiteral(benchmark::State& state) {
   const Records& r = records();
   char out[kLength];
@@ -163,6 +205,34 @@ void BM_FieldTextLiteral(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FieldTextLiteral);
+
+// Pass 2's rate: VAL of the PODATEK0 text, and the factor VAL(rate) / 100 + 1 made of it.
+void BM_ValOfRate(benchmark::State& state) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  std::vector<Value> rates;
+  for (const std::string& rate : records().rates) rates.push_back(Value::text(rate));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(VAL(proc, rates[i]));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_ValOfRate);
+
+void BM_RateFactor(benchmark::State& state) {
+  MemoryPlatform mem;
+  Process proc{mem.platform};
+  const Value hundred = Value::integer(100, 10);
+  std::vector<Value> rates;
+  for (const std::string& rate : records().rates) rates.push_back(Value::text(rate));
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(addConstant(proc, divide(proc, VAL(proc, rates[i]), hundred), 1));
+    i = (i + 1) % kRecords;
+  }
+}
+BENCHMARK(BM_RateFactor);
 
 // Keeps the median time per iteration of each benchmark for the ratios.
 class MedianCollector : public benchmark::ConsoleReporter {
@@ -203,7 +273,11 @@ int main(int argc, char** argv) {
   show("pass 1 / (strtod + snprintf)", "BM_Pass1", "BM_StrtodAndSnprintf");
   show("pass 2 / (strtod + snprintf)", "BM_Pass2", "BM_StrtodAndSnprintf");
   show("parseNumber / strtod", "BM_ParseNumber", "BM_Strtod");
+  show("field reader / strtod", "BM_FieldDecimal", "BM_Strtod");
+  show("field reader, the rule / strtod", "BM_FieldDecimalRule", "BM_Strtod");
+  show("VAL of a rate text / strtod", "BM_ValOfRate", "BM_Strtod");
   show("field text / snprintf", "BM_FieldTextFast", "BM_Snprintf");
   show("field text, rule step by step / snprintf", "BM_FieldTextLiteral", "BM_Snprintf");
+  show("price field stored / snprintf", "BM_EncodePriceField", "BM_Snprintf");
   return 0;
 }

@@ -107,7 +107,7 @@ EncodeStatus encodeDate(const FieldDescription& f, uint8_t* p, const Value& v) {
 
 }  // namespace
 
-Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
+Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
   const uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character:
@@ -132,7 +132,18 @@ Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
   return Value();
 }
 
-EncodeStatus encodeFieldBytes(const FieldDescription& f, uint8_t* record, const Value& v) {
+Value decodeNumericWithDecimals(const FieldDescription& f, const uint8_t* record) {
+  const double v =
+      parseFieldDecimal(reinterpret_cast<const char*>(record + f.offset), f.length, f.decimals);
+  // A numeric field's length and decimals are at most 255 (one descriptor byte each), so the
+  // width needs no upper clamp; one without room for the point before its decimals gets
+  // width 0 (which Value's factories would read as "by magnitude").
+  Value value = Value::floating(v, 1, static_cast<uint16_t>(f.decimals));
+  value.setWidth(f.length > f.decimals ? static_cast<uint16_t>(f.length - f.decimals - 1) : 0);
+  return value;
+}
+
+EncodeStatus encodeFieldBytesOtherwise(const FieldDescription& f, uint8_t* record, const Value& v) {
   uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character: {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "table/table_description.h"
+#include "value/field_text.h"
 #include "value/value.h"
 
 namespace przelicz {
@@ -19,12 +20,26 @@ enum class EncodeStatus { Done, DataTypeError, DataWidthError };
 // (a fraction cut toward zero); integer: the signed little-endian integer; double: the IEEE
 // double; date: the day number (0 for anything that is not a valid date); logical: true for
 // T, t, Y or y.
-Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record);
+//
+// A table pass reads a numeric field with decimals once or twice per record, so the choice is
+// made inline and such a field is read by a function of its own.
+Value decodeNumericWithDecimals(const FieldDescription& field, const uint8_t* record);
+Value decodeAnyFieldBytes(const FieldDescription& field, const uint8_t* record);
+inline Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record) {
+  if (field.kind == FieldKind::Numeric && field.decimals != 0) {
+    return decodeNumericWithDecimals(field, record);
+  }
+  return decodeAnyFieldBytes(field, record);
+}
 
 // Stores `value` into a field (not a memo field) of the record at `record`. A data type
 // error leaves the field as it was; a data width error leaves a numeric field filled with
 // "*" and an integer field as it was. Does not touch the deletion flag.
-EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record, const Value& value);
+inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
+                                     const Value& value);
+// encodeFieldBytes for every field and value the inline part does not finish.
+EncodeStatus encodeFieldBytesOtherwise(const FieldDescription& field, uint8_t* record,
+                                       const Value& value);
 
 // The memo block number a memo field holds (0: no text), and storing one.
 uint64_t memoBlockNumber(const FieldDescription& field, const uint8_t* record);
@@ -40,6 +55,26 @@ void blankRecordBytes(const TableDescription& table, uint8_t* record);
 inline bool flagDeleted(uint8_t flag) { return flag == kFlagDeleted || flag == kFlagMarkedDeleted; }
 inline bool flagMarked(uint8_t flag) {
   return flag == kFlagMarkedInUse || flag == kFlagMarkedDeleted;
+}
+
+// Inline for numeric fields, with the fast field text called directly: every record of a
+// price pass writes one. The fast way declines, writing nothing, for a value that is not a
+// number as well, so the type check waits for the rare road.
+inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
+                                     const Value& value) {
+  if (field.kind == FieldKind::Numeric) [[likely]] {
+    switch (numberToFieldTextFast(value, reinterpret_cast<char*>(record + field.offset),
+                                  static_cast<int>(field.length),
+                                  static_cast<int>(field.decimals))) {
+      case FastFieldText::Fitted:
+        return EncodeStatus::Done;
+      case FastFieldText::Overflowed:
+        return EncodeStatus::DataWidthError;
+      case FastFieldText::Declined:
+        break;
+    }
+  }
+  return encodeFieldBytesOtherwise(field, record, value);
 }
 
 }  // namespace przelicz

@@ -68,13 +68,14 @@ inline uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t len
 // One past the last byte where `a` and `b` differ; they differ at `from`.
 inline uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t from,
                                 uint32_t length) {
-  if (length - from >= 8 && length - from <= 16) {
+  if (length >= 8 && length <= 16) {
+    // A field's few bytes: the last word, else the first, which then holds `from`. No loop
+    // over bytes, whose end would depend on the digits and be mispredicted half the time.
     if (const uint64_t d = load8(a + length - 8) ^ load8(b + length - 8)) {
       return length - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
     }
-    // The word at `from` differs (at from itself at least).
-    const uint64_t d = load8(a + from) ^ load8(b + from);
-    return from + 8 - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
+    const uint64_t d = load8(a) ^ load8(b);
+    return 8 - static_cast<uint32_t>(__builtin_clzll(d)) / 8;
   }
   uint32_t end = length;
   for (; end >= from + 8; end -= 8) {
@@ -163,8 +164,8 @@ class RecordStore {
   uint8_t* loadBlock(uint32_t n, uint32_t recordCount);
   // Widens the changed bytes of the cached record `index` by where `a` and `b` differ in
   // [from, to); false when they do not differ there.
-  bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
-                      uint32_t to) {
+  [[gnu::always_inline]] bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b,
+                                             uint32_t from, uint32_t to) {
     const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
     if (lo == to) return false;
     const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);

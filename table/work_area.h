@@ -134,12 +134,11 @@ class WorkArea {
   bool moveToRecord(uint32_t n) {
     if (!storeRecord()) return false;
     // A record in the cached block of an exclusive table: nothing to write back or count
-    // first. (Traversal steps here once per record.)
+    // first, and its bytes are at hand. (Traversal steps here once per record.)
     if (store_.covers(n) && n <= header_.recordCount()) {
       recordNumber_ = n;
-      bufferValid_ = false;
       atStart_ = atEnd_ = false;
-      positioned_ = true;
+      useCachedRecord(store_.cachedRecord(n, 0));
       return true;
     }
     return moveOutsideBlock(n);
@@ -203,7 +202,13 @@ class WorkArea {
   }
   // Checks that the current record may be changed and marks it changed; raises "Write not
   // allowed" for a read-only table and "Lock required" for a shared one without a lock.
-  bool beginChange();
+  bool beginChange() {
+    if (readOnly_ || shared_) [[unlikely]] {
+      return beginCheckedChange();
+    }
+    recordChanged_ = true;
+    return true;
+  }
   // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
   bool storeRecord() {
     if (!recordChanged_) return true;
@@ -321,6 +326,8 @@ class WorkArea {
   }
   // The memo part of encodeField.
   EncodeStatus encodeMemoField(const FieldDescription& field, const Value& value);
+  // beginChange of a read-only or shared table, with its checks.
+  bool beginCheckedChange();
   // Raises the data type or width error of an assignment.
   void reportEncodeError(EncodeStatus status);
   // Rewrites the deletion flag of a changed record as the current state has it.

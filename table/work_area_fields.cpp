@@ -49,7 +49,7 @@ std::optional<uint32_t> WorkArea::writeMemo(uint64_t oldBlock, std::string_view 
   return block;
 }
 
-bool WorkArea::beginChange() {
+bool WorkArea::beginCheckedChange() {
   if (readOnly_) {
     reportError({.genCode = kErrReadOnly, .subCode = kSubWriteNotAllowed});
     return false;

@@ -14,4 +14,9 @@ Value raiseArgumentError(NumericContext& ctx, int subCode, std::string_view oper
                                  .args = Value::array(std::move(operands))});
 }
 
+Value raiseArgumentError(NumericContext& ctx, int subCode, std::string_view operation,
+                         const Value& a, const Value& b) {
+  return raiseArgumentError(ctx, subCode, operation, ValueArray{a, b});
+}
+
 }  // namespace przelicz

@@ -14,5 +14,11 @@ class NumericContext;
 // operation's result. BREAK and the quit request propagate from the handler.
 Value raiseArgumentError(NumericContext& ctx, int subCode, std::string_view operation,
                          ValueArray operands);
+// The same for the two operands of a binary operation. Out of line and cold: the operations
+// that call it run once or more per record of a table pass, and building the operands' array
+// where they are would weigh on every call.
+[[gnu::cold, gnu::noinline]] Value raiseArgumentError(NumericContext& ctx, int subCode,
+                                                      std::string_view operation, const Value& a,
+                                                      const Value& b);
 
 }  // namespace przelicz

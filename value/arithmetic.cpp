@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/core/numeric_context.h"
 #include "value/argument_error.h"
@@ -19,49 +20,53 @@ struct Operand {
   bool isFloating = false;
   int64_t integer = 0;
   double real = 0.0;
-  int decimals = 0;
+  uint16_t decimals = 0;
 };
 
-// Inline: every arithmetic step of a table pass takes two.
+// Inline: every arithmetic step of a table pass takes two. A price is floating-point, so
+// that kind is asked first; the kinds that count as integers share one conversion.
 [[gnu::always_inline]] inline Operand operandOf(const Value& v) {
-  Operand o;
+  if (v.kind() == Kind::Double) {
+    return {.isNumber = true, .isFloating = true, .real = v.asDouble(), .decimals = v.decimals()};
+  }
+  int64_t integer;
   switch (v.kind()) {
     case Kind::Integer:
     case Kind::Long:
-      o.isNumber = true;
-      o.integer = v.asInt64();
-      o.real = static_cast<double>(o.integer);
-      break;
-    case Kind::Double:
-      o.isNumber = true;
-      o.isFloating = true;
-      o.real = v.asDouble();
-      o.decimals = v.decimals();
+      integer = v.asInt64();
       break;
     case Kind::Date:
-      o.isNumber = true;
-      o.integer = v.asDate();
-      o.real = static_cast<double>(o.integer);
+      integer = v.asDate();
       break;
     case Kind::Text:
-      if (v.asText().size() == 1) {
-        o.isNumber = true;
-        o.integer = static_cast<unsigned char>(v.asText()[0]);
-        o.real = static_cast<double>(o.integer);
-      }
+      if (v.asText().size() != 1) return {};
+      integer = static_cast<unsigned char>(v.asText()[0]);
       break;
     default:
-      break;
+      return {};
   }
-  return o;
+  return {.isNumber = true, .integer = integer, .real = static_cast<double>(integer)};
 }
 
-int clampedDecimalsSetting(const NumericContext& ctx) {
+// The decimals setting as a count of decimals a number can carry.
+uint16_t decimalsOfSetting(const NumericContext& ctx) {
   const int d = ctx.decimalsSetting();
-  return d < 0 ? 0 : d > UINT16_MAX ? UINT16_MAX : d;
+  return d < 0 ? 0 : d > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(d);
 }
 
 uint16_t clampDecimals(int d) { return d > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(d); }
+
+// The zero divisor's error, out of line as the argument errors are: building its arguments
+// would otherwise weigh on every division's frame.
+[[gnu::noinline, gnu::cold]] Value zeroDivisorError(NumericContext& ctx, const Value& a,
+                                                    const Value& b) {
+  return ctx.raiseSubstitutable({.genCode = kErrZeroDiv,
+                                 .subCode = 1340,
+                                 .subsystem = "BASE",
+                                 .operation = "/",
+                                 .flags = kCanSubstitute,
+                                 .args = Value::array({a, b})});
+}
 
 // An exact integer result: an integer when it fits 32 bits, otherwise a long integer.
 Value integerResult(int64_t v) {
@@ -78,43 +83,51 @@ Value integerResult(int64_t v) {
   if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) {
     return Value::longInteger(static_cast<int64_t>(whole));
   }
-  return Value::floating(r, clampDecimals(clampedDecimalsSetting(ctx)));
+  return Value::floating(r, decimalsOfSetting(ctx));
 }
 
-// The numeric result rule for the double r with decimals d. Inline: a price is always a
-// floating-point number, and that case is one constructor.
-[[gnu::always_inline]] inline Value numericResult(NumericContext& ctx, double r, int d,
+// The numeric result rule for the double r with decimals d (at most what a number can
+// carry). Inline: a price is always a floating-point number, and that case is one
+// constructor.
+[[gnu::always_inline]] inline Value numericResult(NumericContext& ctx, double r, uint16_t d,
                                                   bool eitherFloating) {
   if (d == 0 && !eitherFloating) return wholeNumberResult(ctx, r);
-  return Value::floating(r, clampDecimals(d));
+  return Value::floating(r, d);
 }
 
 }  // namespace
 
-Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
+namespace {
+
+[[gnu::noinline]] Value multiplyOtherwise(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1083, "*", {a, b});
-  return numericResult(ctx, ext::mul(x.real, y.real), x.decimals + y.decimals,
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1083, "*", a, b);
+  return numericResult(ctx, ext::mul(x.real, y.real), clampDecimals(x.decimals + y.decimals),
                        x.isFloating || y.isFloating);
+}
+
+}  // namespace
+
+// Two floating-point numbers (every product of a price pass) are multiplied here, with no
+// frame; the other kinds go on out of line.
+Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
+  if (a.kind() == Kind::Double && b.kind() == Kind::Double) [[likely]] {
+    return Value::floating(ext::mul(a.asDouble(), b.asDouble()),
+                           clampDecimals(a.decimals() + b.decimals()));
+  }
+  return multiplyOtherwise(ctx, a, b);
 }
 
 Value divide(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1084, "/", {a, b});
-  if (y.real == 0.0) {
-    return ctx.raiseSubstitutable({.genCode = kErrZeroDiv,
-                                   .subCode = 1340,
-                                   .subsystem = "BASE",
-                                   .operation = "/",
-                                   .flags = kCanSubstitute,
-                                   .args = Value::array({a, b})});
-  }
-  return Value::floating(ext::div(x.real, y.real), clampDecimals(clampedDecimalsSetting(ctx)));
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1084, "/", a, b);
+  if (y.real == 0.0) return zeroDivisorError(ctx, a, b);
+  return Value::floating(ext::div(x.real, y.real), decimalsOfSetting(ctx));
 }
 
 Value add(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
-  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1081, "+", {a, b});
+  if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1081, "+", a, b);
   if (!x.isFloating && !y.isFloating) {
     int64_t sum;
     if (!__builtin_add_overflow(x.integer, y.integer, &sum)) return integerResult(sum);
@@ -128,15 +141,15 @@ Value addConstant(NumericContext& ctx, const Value& a, int16_t n) {
   const Operand x = operandOf(a);
   if (!x.isNumber) {
     // The expression compiles a + n with n <= 0 as a subtraction of -n.
-    if (n > 0) return raiseArgumentError(ctx, 1081, "+", {a, Value::integer(n)});
-    return raiseArgumentError(ctx, 1082, "-", {a, Value::integer(-n)});
+    if (n > 0) return raiseArgumentError(ctx, 1081, "+", a, Value::integer(n));
+    return raiseArgumentError(ctx, 1082, "-", a, Value::integer(-n));
   }
   if (!x.isFloating) {
     int64_t sum;
     if (!__builtin_add_overflow(x.integer, int64_t{n}, &sum)) return integerResult(sum);
-    return Value::floating(ext::add(x.real, n), clampDecimals(clampedDecimalsSetting(ctx)));
+    return Value::floating(ext::add(x.real, n), decimalsOfSetting(ctx));
   }
-  return Value::floating(ext::add(x.real, n), clampDecimals(x.decimals));
+  return Value::floating(ext::add(x.real, n), x.decimals);
 }
 
 }  // namespace przelicz

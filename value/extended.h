@@ -6,6 +6,8 @@
 // written out with long double at the call site rather than through these helpers.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace przelicz::ext {
@@ -16,14 +18,63 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 
 // a * b, a / b, a + b, a - b: formed in extended precision, then rounded to double. Rounding
 // twice is intended: it is what fixes the last bit of every stored price.
-inline double mul(double a, double b) {
+inline double mulStepwise(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) * static_cast<Extended>(b));
+}
+
+// The same double as mulStepwise, mostly without the round trip through the x87 registers,
+// which is the slowest step of a price's chain of floating-point steps.
+//
+// For normal a and b with significands A, B (integers in [2^52, 2^53)) the exact product
+// A * B has 105 or 106 bits. Call R the bits below the double's last place (L = 52 or 53 of
+// them) and H = 2^(L-1) the half of that place. The double product a * b rounds once: up
+// if R > H, down if R < H, to even if R = H. The rule rounds first to 64 bits, that is R to
+// a multiple R' of 2^(L-11) (to nearest, ties to even; R' = 2^L carries into the last
+// place), and then R' against H. H is itself a multiple of 2^(L-11), so rounding R to that
+// grid keeps its side of H: R < H gives R' <= H and R > H gives R' >= H. The two results
+// differ only when R' = H but R != H, and R' = H needs the top 11 bits of R to be
+// 01111111111 (R just below H) or 10000000000 (at or just above H). Outside those two
+// patterns the double product is the rule's double; within them (one product in 1024 of
+// random ones) the rule is followed as it stands. R lies in the low 64 bits of A * B, and
+// bit 105 tells L; the shift by 41 or 42 that finds the bits is done without a branch,
+// which would go either way at random.
+// The argument needs every value on the double's 53-bit grid: zeros, subnormal, infinite
+// and NaN operands, and results outside [2^-1021, 2^1023) (subnormal, overflowing, or so
+// close to either that the exact product might lie beyond), go the rule's way too.
+inline double mul(double a, double b) {
+  constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1, kHidden = uint64_t{1} << 52;
+  const uint64_t ba = std::bit_cast<uint64_t>(a), bb = std::bit_cast<uint64_t>(b);
+  const double p = a * b;
+  const uint64_t pe = (std::bit_cast<uint64_t>(p) >> 52) & 0x7ff;
+  const bool normal = ((ba >> 52) & 0x7ff) != 0 && ((bb >> 52) & 0x7ff) != 0 && pe - 2 < 2044;
+  const unsigned __int128 exact =
+      static_cast<unsigned __int128>((ba & kFraction) | kHidden) * ((bb & kFraction) | kHidden);
+  const unsigned length = static_cast<unsigned>(exact >> 105);         // 0 for 105 bits, 1 for 106
+  const uint64_t top = static_cast<uint64_t>(exact) >> (41 + length);  // R's top 11 bits, low
+  const bool nearHalf = ((top + 1) & 0x7fe) == 0x400;
+  if (normal && !nearHalf) [[likely]]
+    return p;
+  return mulStepwise(a, b);
 }
 inline double div(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) / static_cast<Extended>(b));
 }
-inline double add(double a, double b) {
+inline double addStepwise(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
+}
+// The same double as addStepwise, without the x87 round trip for normal operands whose
+// exponents differ by at most 10: with a = A * 2^e and b = B * 2^(e - g) (A, B integers
+// below 2^53, 0 <= g <= 10) the exact sum is (A * 2^g +- B) * 2^(e - g), an integer below
+// 2^(54 + g) <= 2^64 times a power of two. The extended format holds it exactly, so the rule
+// rounds only once, to double, as the double sum does. Other operands (zeros, subnormal,
+// infinite, NaN, exponents further apart) go the rule's way.
+inline double add(double a, double b) {
+  const unsigned ea = static_cast<unsigned>(std::bit_cast<uint64_t>(a) >> 52) & 0x7ff;
+  const unsigned eb = static_cast<unsigned>(std::bit_cast<uint64_t>(b) >> 52) & 0x7ff;
+  if (ea - 1 < 2046 && ea - eb + 10 <= 20) [[likely]] {
+    return a + b;
+  }
+  return addStepwise(a, b);
 }
 inline double sub(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) - static_cast<Extended>(b));

@@ -15,6 +15,10 @@ bool overflow(char* out, int length) {
   return false;
 }
 
+FastFieldText outcome(bool fitted) {
+  return fitted ? FastFieldText::Fitted : FastFieldText::Overflowed;
+}
+
 // The digits of n, least significant first; returns how many (at least one).
 int digitsOf(uint64_t n, char (&buffer)[20]) {
   int count = 0;
@@ -238,25 +242,24 @@ constexpr uint64_t kTens[16] = {1,
                                 100000000000000,
                                 1000000000000000};
 
-// The eight decimal digits of v < 10^8 as ASCII bytes, the most significant in the lowest
-// byte (first in memory), computed in a register: the number is split into 4-digit halves
-// in 32-bit lanes, 2-digit quarters in 16-bit lanes and digits in bytes, each split a
-// multiply-and-shift division that is exact for the lane's range (10486 / 2^20 for x / 100
-// with x < 10^4, 103 / 2^10 for x / 10 with x < 100), with no carry between lanes.
-uint64_t eightDigits(uint32_t v) {
-  const uint64_t halves = (v / 10000) | (uint64_t{v % 10000} << 32);
+// The eight decimal digits of v < 10^8, one to a byte as the values 0 to 9, the most
+// significant in the lowest byte (first in memory), computed in a register: the number is
+// split into 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes and digits in
+// bytes, each split a multiply-and-shift division that is exact for its range, with no
+// carry between lanes:
+// - v / 10^4 as v * 109951163 / 2^40: 109951163 * 10^4 is 2^40 + 2224, so the product
+//   exceeds v / 10^4 by v * 2224 / (10^4 * 2^40), below 1 / 10^4 for v < 10^8 (10^8 * 2224
+//   is below 2^40), while v / 10^4 lies at least 1 / 10^4 below the next whole number.
+// - x / 100 as x * 10486 / 2^20 for x < 10^4, x / 10 as x * 103 / 2^10 for x < 100.
+// Each split puts the quotient q in the low half of a lane and the remainder x - d * q in the
+// high half: q + ((x - d * q) << s), which is (x << s) - q * ((d << s) - 1), one multiply.
+inline uint64_t eightDigits(uint32_t v) {
+  const uint64_t high = (uint64_t{v} * 109951163) >> 40;
+  const uint64_t halves = (uint64_t{v} << 32) - high * ((uint64_t{10000} << 32) - 1);
   const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
-  const uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);
+  const uint64_t quarters = (halves << 16) - hundreds * ((100 << 16) - 1);
   const uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000FULL;
-  const uint64_t digits = tens | ((quarters - 10 * tens) << 8);
-  return digits + 0x3030303030303030ULL;
-}
-
-// How many decimal digits n < 10^15 has (0 for 0): from its bit length, then one comparison.
-int decimalDigitCount(uint64_t n) {
-  const int bits = 64 - __builtin_clzll(n | 1);
-  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
-  return guess + (n >= kTens[guess] ? 1 : 0);
+  return (quarters << 8) - tens * ((10 << 8) - 1);
 }
 
 // Whether the fraction of scaled / 2^shift makes the shown number one higher: false for the
@@ -269,29 +272,47 @@ bool roundsUp(Unsigned scaled, int shift, bool& up) {
   return up || fraction100 < 39 * one;
 }
 
-// The low `count` bytes of a word (0 <= count <= 7).
-uint64_t lowBytes(int count) { return (uint64_t{1} << (8 * count)) - 1; }
-
-// writeDigits for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the usual price field. The
-// text is put together in a register and stored in three pieces, with no loop over digits:
-// this runs once per record of a table pass, where every instruction counts.
-bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
-  const int point = length - D - 1;
-  int count = decimalDigitCount(n);
-  count = count > D + 1 ? count : D + 1;  // "0.05": a zero before the point
-  if (count - D + (sign ? 1 : 0) > point) return overflow(out, length);
-
-  uint64_t digits = eightDigits(static_cast<uint32_t>(n));
-  const int first = 8 - count;  // the first digit shown; the zeros before it become blanks
-  digits -= 0x1010101010101010ULL & lowBytes(first);
-  if (sign && first > 0) digits ^= uint64_t{' ' ^ '-'} << (8 * (first - 1));
-  // The last 8 bytes: integer digits 2 to 8 - D, the point, the decimals.
-  const uint64_t tail = ((digits >> 8) & lowBytes(7 - D)) | (uint64_t{'.'} << (8 * (7 - D))) |
-                        (digits & ~lowBytes(8 - D));
+// writeDecimal for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the usual price field. The
+// text is put together in a register and stored in a few overlapping pieces, with no loop
+// over digits and no count of them: this runs once per record of a table pass, where every
+// instruction counts. Inline, so that a constant D (every price has 2) makes every shift a
+// constant.
+//
+// Eight digits and the point take nine bytes, so the text fits any such field unless it
+// needs a tenth byte: a sign before eight digits in a field of nine.
+[[gnu::always_inline]] inline bool writeShortDecimal(uint32_t n, bool negative, char* out,
+                                                     int length, int D) {
+  const uint64_t digits = eightDigits(n);
+  // The zeros before the first digit other than 0 become blanks, but the units digit (byte
+  // 7 - D) and the decimals always show ("0.05"). A digit 1 to 9 has a bit among its low
+  // four, so the bits up to the lowest one set (counting the units digit as set) cover the
+  // leading zero bytes and only the low four bits of the next; bit 4 of each leading zero
+  // byte is where "0" (0x30) differs from " " (0x20).
+  const uint64_t stop = digits | (uint64_t{1} << (8 * (7 - D)));
+  const uint64_t blanks = (stop ^ (stop - 1)) & 0x1010101010101010ULL;
+  uint64_t text = digits + 0x3030303030303030ULL - blanks;
+  // A number that shows only zeros gets no sign. Before eight digits the sign goes before
+  // the nine bytes put together here.
+  bool signBefore = false;
+  if (negative && n != 0) [[unlikely]] {
+    if (blanks == 0) {
+      if (length == 9) return overflow(out, length);
+      signBefore = true;
+    } else {
+      // The blank next to the first digit becomes "-".
+      const uint64_t lastBlank = blanks ^ (blanks >> 8);
+      text += (lastBlank >> 4) * ('-' - ' ');
+    }
+  }
+  // The bytes before the last nine (the field has at most 16), the eight digits, then the
+  // decimals once more a place to the right and the point where they were. (With D constant
+  // the copy of the decimals is a single store.)
   std::memcpy(out, "        ", 8);
-  out[length - 9] = static_cast<char>(digits);
-  if (sign && first == 0) out[length - 10] = '-';
-  std::memcpy(out + length - 8, &tail, 8);
+  std::memcpy(out + length - 9, &text, 8);
+  const uint64_t decimals = text >> (8 * (8 - D));
+  std::memcpy(out + length - D, &decimals, static_cast<size_t>(D));
+  out[length - D - 1] = '.';
+  if (signBefore) out[length - 10] = '-';
   return true;
 }
 
@@ -375,29 +396,55 @@ bool writeShortDecimal(uint64_t n, bool sign, char* out, int length, int D) {
   return true;
 }
 
-// The same, mostly from the double product t = m * 10^D: below 2^44 it lies within half an
-// ulp, 2^-10, of the exact one, so a fraction of t below 0.38 means an exact fraction below
-// 0.39 (or, when t was rounded up to a whole number, an exact fraction above 0.99 with an
-// integer part one lower, which rounds up to the same number), and a fraction above 0.52
-// means one above 0.51 (or a whole number the product fell just short of). Either way the
-// shown number is that of t; the exact road is taken only for the fractions between and for
-// products of 2^44 and more.
-inline bool shownUnits(double magnitude, int D, uint64_t& n) {
-  static constexpr double kScales[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  const double t = magnitude * kScales[D];
-  if (t < 0x1p44) {
-    const uint64_t whole = static_cast<uint64_t>(t);
-    const double fraction = t - static_cast<double>(whole);  // exact below 2^52
-    if (fraction < 0.38) {
-      n = whole;
-      return true;
-    }
-    if (fraction > 0.52) {
-      n = whole + 1;
-      return true;
-    }
+constexpr double kScales[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// The shown number of units from the double product t = m * 10^D, for t below 2^44: there
+// it lies within half an ulp, 2^-10, of the exact one, so a fraction of t below 0.38 means
+// an exact fraction below 0.39 (or, when t was rounded up to a whole number, an exact
+// fraction above 0.99 with an integer part one lower, which rounds up to the same number),
+// and a fraction above 0.52 means one above 0.51 (or a whole number the product fell just
+// short of). Either way the shown number is that of t. False for the fractions between,
+// which need the exact value.
+inline bool unitsOfProduct(double t, uint64_t& n) {
+  const int64_t whole = static_cast<int64_t>(t);
+  const double fraction = t - static_cast<double>(whole);  // exact below 2^52
+  if (fraction < 0.38) [[likely]] {  // a rounded amount times 10^D mostly comes out whole
+    n = static_cast<uint64_t>(whole);
+    return true;
   }
+  if (fraction > 0.52) {
+    n = static_cast<uint64_t>(whole) + 1;
+    return true;
+  }
+  return false;
+}
+
+// The same, for any magnitude below 10^15 units: from the double product where it tells,
+// from the exact binary value for the fractions between and for products of 2^44 and more.
+inline bool shownUnits(double magnitude, int D, uint64_t& n) {
+  const double t = magnitude * kScales[D];
+  if (t < 0x1p44 && unitsOfProduct(t, n)) return true;
   return exactShownUnits(magnitude, D, n);
+}
+
+// numberToFieldTextFast for every shape but the usual price, which it takes first.
+[[gnu::noinline]] FastFieldText otherShapesToFieldText(const Value& v, char* out, int length,
+                                                       int decimals) {
+  const int D = decimals < 0 ? 0 : decimals;
+  if (length < 1 || !v.isNumeric()) return FastFieldText::Declined;
+  if (v.isIntegerKind()) return outcome(integerToFieldText(v.asInt64(), out, length, D));
+  if (D > 9 || v.width() == 99) return FastFieldText::Declined;
+  const double x = v.asDouble();
+  const double magnitude = std::fabs(x);
+  static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
+  if (!(magnitude < kLimit[D])) return FastFieldText::Declined;  // also NaN and infinity
+
+  uint64_t n;
+  if (!shownUnits(magnitude, D, n)) return FastFieldText::Declined;
+  if (n < 100000000 && D >= 1 && D <= 6 && length >= 9 && length <= 16) {
+    return outcome(writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, D));
+  }
+  return outcome(writeDecimal(n, x < 0 && n != 0, out, length, D));
 }
 
 }  // namespace
@@ -415,29 +462,21 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
 // - The carry, the sign left of the first digit (left of "0." below 1) and the overflow
 //   checks then amount to writing that integer with D decimals, with "-" only when it is
 //   not 0, and overflowing when digits and sign do not fit the integer part.
-bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, bool& fitted) {
-  const int D = decimals < 0 ? 0 : decimals;
-  if (length < 1 || !v.isNumeric()) return false;
-  if (v.isIntegerKind()) {
-    fitted = integerToFieldText(v.asInt64(), out, length, D);
-    return true;
+FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals) {
+  // The usual price first, in the order its checks fail least: a floating-point number with
+  // 2 decimals in a field of 9 to 16 bytes, below 10^8 units once multiplied out (so far
+  // below the bound above), with a fraction the double product decides. This part calls
+  // nothing and needs no frame; every other shape goes on out of line.
+  if (v.kind() == Kind::Double && decimals == 2 && static_cast<unsigned>(length - 9) < 8 &&
+      v.width() != 99) [[likely]] {
+    const double x = v.asDouble();
+    const double t = std::fabs(x) * 100;
+    uint64_t n;
+    if (t < 99999999.0 && unitsOfProduct(t, n)) [[likely]] {  // n at most 99999999
+      return outcome(writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, 2));
+    }
   }
-  if (D > 9 || v.width() == 99) return false;
-  const double x = v.asDouble();
-  const double magnitude = std::fabs(x);
-  static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
-  if (!(magnitude < kLimit[D])) return false;  // also NaN and infinity
-
-  uint64_t n;
-  if (!shownUnits(magnitude, D, n)) return false;
-  const bool sign = x < 0 && n != 0;
-  if (n < 100000000 && D >= 1 && D <= 6 && length >= 9 && length <= 16) {
-    fitted = writeShortDecimal(n, sign, out, length, D);
-    return true;
-  }
-
-  fitted = writeDecimal(n, sign, out, length, D);
-  return true;
+  return otherShapesToFieldText(v, out, length, decimals);
 }
 
 }  // namespace przelicz

@@ -3,6 +3,8 @@
 // that tests and benchmarks can hold them side by side.
 #pragma once
 
+#include <cstdint>
+
 #include "value/value.h"
 
 namespace przelicz {
@@ -18,19 +20,22 @@ inline bool numberToFieldText(const Value& v, char* out, int length, int decimal
 // when the number does not fit.
 bool numberToFieldTextStepwise(const Value& v, char* out, int length, int decimals);
 
+// What the fast way did: wrote the text that fits, wrote asterisks because the number does
+// not fit, or declined, writing nothing.
+enum class FastFieldText : uint8_t { Fitted, Overflowed, Declined };
+
 // The same text computed from the exact binary value with integer arithmetic. It applies to
 // floating-point values of moderate size (integer digits plus decimals at most 15, decimals
 // 0 to 9) whose decimal fraction at the last shown place is not between 0.39 and 0.51, and to
-// every integer kind; there it gives byte for byte what the stepwise rule gives. Returns false,
-// writing nothing, where it does not apply; otherwise stores in `fitted` whether the number
-// fitted.
-bool numberToFieldTextFast(const Value& v, char* out, int length, int decimals, bool& fitted);
+// every integer kind; there it gives byte for byte what the stepwise rule gives. Declines
+// where it does not apply.
+FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals);
 
 // Inline: every numeric field written in a table pass comes through here.
 inline bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
-  bool fitted;
-  if (numberToFieldTextFast(v, out, length, decimals, fitted)) [[likely]] {
-    return fitted;
+  const FastFieldText fast = numberToFieldTextFast(v, out, length, decimals);
+  if (fast != FastFieldText::Declined) [[likely]] {
+    return fast == FastFieldText::Fitted;
   }
   return numberToFieldTextStepwise(v, out, length, decimals);
 }

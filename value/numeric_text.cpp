@@ -22,10 +22,15 @@ int64_t sizeArgument(const Value& v) {
   return n > UINT16_MAX ? UINT16_MAX : n < -UINT16_MAX ? -UINT16_MAX : n;
 }
 
+// Out of line, so that VAL of a text, once per record of a table pass, keeps a small frame.
+[[gnu::noinline, gnu::cold]] Value valOfNonText(NumericContext& ctx, const Value& notText) {
+  return raiseArgumentError(ctx, 1098, "VAL", {notText});
+}
+
 }  // namespace
 
 Value VAL(NumericContext& ctx, const Value& text) {
-  if (!text.isText()) return raiseArgumentError(ctx, 1098, "VAL", {text});
+  if (!text.isText()) return valOfNonText(ctx, text);
   const std::string& s = text.asText();
   const ParsedNumber parsed = parseNumber(s.data(), s.size());
   if (!parsed.isDouble) {

@@ -15,13 +15,27 @@ namespace przelicz {
 
 namespace {
 
-bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Space, tab, line feed, vertical tab, form feed and carriage return: one test of a mask.
+constexpr uint64_t kBlanks =
+    1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
+bool isBlank(unsigned char c) { return c <= ' ' && (kBlanks >> c & 1); }
 
 // The largest accumulator that still takes another digit while staying within 64 bits:
 // A * 10 + digit fits exactly when A is below this, or equal and the digit is 7 or less.
 constexpr uint64_t kAccumulatorLimit = 922337203685477580ULL;
 
 int clampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+// The width the rule gives a number: w positions before the point (blanks and sign
+// included), `decimals` = k + r, over a text of `length` bytes.
+int widthOfNumber(int byMagnitude, int64_t w, int64_t decimals, size_t length, bool negative,
+                  bool isZero) {
+  if (byMagnitude == 20 || w > 10) return byMagnitude;
+  if (decimals == 0) return clampToInt(static_cast<int64_t>(length));
+  if (w == 0) return 1;
+  if (negative && w == 1 && !isZero) return 2;
+  return static_cast<int>(w);
+}
 
 // A text whose digits run past the range of double (hundreds of digits) leaves the rule
 // dividing infinity by a power of ten, or a finite number by an infinite power: NaN, or 0
@@ -31,37 +45,26 @@ double readLongDigitRun(const char* begin, const char* end) {
   return std::strtod(copy.c_str(), nullptr) + 0.0;
 }
 
-}  // namespace
-
-ParsedNumber parseNumber(const char* text, size_t length) {
+// The rule from byte `i` on, for the texts parseNumber does not finish itself: the number
+// (sign included) began at numberStart, and the at most 18 integer digits before `i` are in
+// `accumulator`. Out of line, so that the short integers that VAL nearly always reads take
+// no part of its cost.
+[[gnu::noinline]] ParsedNumber parseNumberFrom(const char* text, size_t length, size_t numberStart,
+                                               size_t i, uint64_t accumulator) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < length && isBlank(s[i])) ++i;
-  const size_t numberStart = i;
-  bool negative = false;
-  if (i < length && s[i] == '-') {
-    negative = true;
-    ++i;
-  } else if (i < length && s[i] == '+') {
-    ++i;
-  }
-
-  int64_t w = static_cast<int64_t>(i);  // white space and sign count toward the width
+  // A text of blanks alone has numberStart at its end, and digits can run to the end.
+  const bool hasSign = numberStart < length && (s[numberStart] == '-' || s[numberStart] == '+');
+  const bool negative = hasSign && s[numberStart] == '-';
+  int64_t w = static_cast<int64_t>(i);  // everything so far counts toward the width
   int64_t k = 0;                        // digits after the point
   int64_t r = 0;                        // further decimals announced after the number's end
-  uint64_t accumulator = 0;
-  double wide = 0.0;  // the accumulator once it no longer fits 64 bits
+  double wide = 0.0;                    // the accumulator once it no longer fits 64 bits
   bool overflowed = false;
   bool point = false;
 
-  // Up to 18 digits cannot overflow the accumulator, and field texts seldom have more: they
-  // are read by two plain loops, the integer part and the decimals; the checked loop below
-  // goes on from wherever these stop.
-  int digits = 0;
-  for (unsigned digit; i < length && (digit = s[i] - '0') <= 9u && digits < 18; ++i, ++digits) {
-    accumulator = accumulator * 10 + digit;
-    ++w;
-  }
+  // Up to 18 digits in all cannot overflow the accumulator: the decimals of a field text are
+  // read by a plain loop; the checked loop below goes on from wherever it stops.
+  int digits = static_cast<int>(i - (numberStart + hasSign));
   if (digits < 18 && i < length && s[i] == '.') {
     point = true;
     for (++i; i < length && digits < 18; ++i, ++digits) {
@@ -103,8 +106,6 @@ ParsedNumber parseNumber(const char* text, size_t length) {
     if (point) {
       r = static_cast<int64_t>(length - i);
     } else {
-      // A plain loop: what follows a number is a few bytes (a blank, a letter), too few to
-      // pay for a call.
       size_t dotAt = i;
       while (dotAt < length && s[dotAt] != '.') ++dotAt;
       w += static_cast<int64_t>(dotAt - i);
@@ -112,73 +113,93 @@ ParsedNumber parseNumber(const char* text, size_t length) {
     }
   }
 
-  ParsedNumber result;
-  result.isDouble = point || overflowed;
-  bool isZero;
-  if (!result.isDouble) {
-    // accumulator <= 2^63 - 1, so its negation fits as well.
+  if (!point && !overflowed) {
+    // Only a number of 19 integer digits that still fit 64 bits comes this far as an
+    // integer; accumulator <= 2^63 - 1, so its negation fits as well.
+    const int64_t integer = static_cast<int64_t>(negative ? 0 - accumulator : accumulator);
+    return {.isDouble = false,
+            .integer = integer,
+            .real = static_cast<double>(integer),
+            .decimals = clampToInt(r),
+            .width =
+                widthOfNumber(widthByMagnitudeLong(integer), w, r, length, negative, integer == 0)};
+  }
+  double d;
+  if (overflowed) {
+    d = negative ? -wide : wide;
+  } else {
     const int64_t a = static_cast<int64_t>(accumulator);
-    result.integer = negative ? -a : a;
-    result.real = static_cast<double>(result.integer);
-    isZero = result.integer == 0;
-  } else {
-    double d;
-    if (overflowed) {
-      d = negative ? -wide : wide;
+    d = static_cast<double>(negative ? -a : a);
+  }
+  if (k > 0 && k <= 3 && std::isfinite(d)) {
+    d = ext::divideByPowerOfTen(d, static_cast<int>(k));
+  } else if (k > 0) {
+    const double divisor = ext::powerOfTen(k);
+    if (std::isinf(d) || std::isinf(divisor)) {
+      d = readLongDigitRun(text + numberStart, text + numberEnd);
     } else {
-      const int64_t a = static_cast<int64_t>(accumulator);
-      d = static_cast<double>(negative ? -a : a);
+      d = ext::div(d, divisor);
     }
-    if (k > 0 && k <= 3 && std::isfinite(d)) {
-      d = ext::divideByPowerOfTen(d, static_cast<int>(k));
-    } else if (k > 0) {
-      const double divisor = ext::powerOfTen(k);
-      if (std::isinf(d) || std::isinf(divisor)) {
-        d = readLongDigitRun(text + numberStart, text + numberEnd);
-      } else {
-        d = ext::div(d, divisor);
-      }
-    }
-    result.real = d;
-    isZero = d == 0.0;
   }
-
-  result.decimals = clampToInt(k + r);
-  const int byMagnitude =
-      result.isDouble ? widthByMagnitude(result.real) : widthByMagnitudeLong(result.integer);
-  if (byMagnitude == 20 || w > 10) {
-    result.width = byMagnitude;
-  } else if (k + r == 0) {
-    result.width = clampToInt(static_cast<int64_t>(length));
-  } else if (w == 0) {
-    result.width = 1;
-  } else if (negative && w == 1 && !isZero) {
-    result.width = 2;
-  } else {
-    result.width = static_cast<int>(w);
-  }
-  return result;
+  return {.isDouble = true,
+          .integer = 0,
+          .real = d,
+          .decimals = clampToInt(k + r),
+          .width = widthOfNumber(widthByMagnitude(d), w, k + r, length, negative, d == 0.0)};
 }
 
-// Nearly every numeric field with decimals holds what programs write into one: blanks, an
-// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
-// decimals and at most 19 bytes (so at most 18 digits) that shape is read in one pass, with
-// the value parseNumber gives it: the digits as a 64-bit integer, negated for the
-// minus, converted to double (exact below 2^53, and rounded the same way above) and divided
-// once by 10^decimals. Any other content returns false.
-bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (decimals < 1 || decimals > 3 || length > 19 || length < decimals + 1) return false;
-  const uint32_t point = static_cast<uint32_t>(length) - decimals - 1;
-  // The leading blanks of the first eight bytes at once: the lowest byte that is not one.
-  uint32_t i = 0;
-  if (length >= 8) {
-    uint64_t first8;
-    std::memcpy(&first8, p, 8);
-    const uint64_t other = first8 ^ 0x2020202020202020ULL;
-    i = other ? static_cast<uint32_t>(__builtin_ctzll(other)) / 8 : 8;
-    if (i > point) i = point;
+}  // namespace
+
+ParsedNumber parseNumber(const char* text, size_t length) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < length && isBlank(s[i])) ++i;
+  const size_t numberStart = i;
+  const bool negative = i < length && s[i] == '-';
+  if (i < length && (s[i] == '-' || s[i] == '+')) ++i;
+
+  // The integer digits, unchecked: up to 18 of them cannot overflow the accumulator, and a
+  // longer run (rare) is read again by the checked loop of the general case.
+  const size_t signEnd = i;
+  uint64_t accumulator = 0;
+  for (uint64_t digit; i < length && (digit = s[i] - uint64_t{'0'}) <= 9; ++i) {
+    accumulator = accumulator * 10 + digit;
   }
+  // Is there a point anywhere in the rest? Without one the number ends after these digits
+  // with k + r = 0, and w, every byte up to the end, is the length.
+  size_t dotAt = i;
+  while (dotAt < length && s[dotAt] != '.') ++dotAt;
+  if (dotAt == length && length <= 10) {
+    // The usual rate text ("22", "7 ", "zw") or a blank field: an integer with no decimals
+    // and w <= 10. A text of at most 10 bytes lies between -999 999 999 and 9 999 999 999,
+    // where the width by magnitude is 10, so the width is the length.
+    const int64_t integer = static_cast<int64_t>(negative ? 0 - accumulator : accumulator);
+    return {.isDouble = false,
+            .integer = integer,
+            .real = static_cast<double>(integer),
+            .decimals = 0,
+            .width = static_cast<int>(length)};
+  }
+  // Anything else (a point, decimals announced after the number, a longer text, more than
+  // 18 digits) by the whole rule, from where the digits end, or from the first digit of a
+  // longer run.
+  if (i - signEnd > 18) return parseNumberFrom(text, length, numberStart, signEnd, 0);
+  return parseNumberFrom(text, length, numberStart, i, accumulator);
+}
+
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kBlankBytes = kEachByte * ' ';
+
+// The usual shape read byte by byte, in a field of any length up to 19: blanks, an optional
+// minus, digits, the point in its place and 1 to 3 decimals. At most 18 digits, so the
+// integer is exact.
+bool readFieldDecimalBytewise(const unsigned char* p, size_t length, uint32_t decimals,
+                              double& value) {
+  if (decimals - 1 > 2 || length > 19 || length < decimals + 1) return false;
+  const auto point = static_cast<uint32_t>(length) - decimals - 1;
+  uint32_t i = 0;
   while (i < point && p[i] == ' ') ++i;
   const bool negative = i < point && p[i] == '-';
   i += negative;
@@ -198,6 +219,123 @@ bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, d
   value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
                                   static_cast<int>(decimals));
   return true;
+}
+
+// Whether the `count` bytes (at most 16) before the last eight of a field of at least eight
+// bytes are all blanks; `first8` holds the field's first eight bytes.
+bool blanksBeforeLastEight(const unsigned char* p, uint64_t first8, uint32_t count) {
+  const uint64_t notBlanks = first8 ^ kBlankBytes;
+  if (count < 8) {
+    // The first byte that is not a blank lies at `count` or beyond. The top bit stands for
+    // the bytes from the eighth on, which need not be blanks, and keeps the count of trailing
+    // zero bits defined.
+    return static_cast<uint32_t>(__builtin_ctzll(notBlanks | uint64_t{1} << 63)) >= 8 * count;
+  }
+  uint64_t ending;  // the eight bytes that end where the last eight begin
+  std::memcpy(&ending, p + count - 8, 8);
+  return (notBlanks | (ending ^ kBlankBytes)) == 0;
+}
+
+// The value of eight digit values (0 to 9), one a byte, the first digit in the lowest byte:
+// neighbouring digits are paired into 0..99, the pairs into 0..9999 and those into the
+// whole, each step a multiply and a shift that keep every partial sum inside its own lane.
+uint64_t valueOfEightDigits(uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // bytes 0, 2, 4, 6: the pairs
+  const uint64_t pairs = 0x000000FF000000FFULL;
+  return ((digits & pairs) * (100 + (1000000ULL << 32)) +
+          ((digits >> 16) & pairs) * (1 + (10000ULL << 32))) >>
+         32;
+}
+
+// Nearly every numeric field with decimals holds what programs write into one: blanks, an
+// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
+// decimals and at most 19 bytes (so at most 18 digits) that shape is read in one pass, with
+// the value parseNumber gives it: the digits as a 64-bit integer, negated for the minus,
+// converted to double (exact below 2^53, and rounded the same way above) and divided once by
+// 10^decimals.
+//
+// A price seldom needs more than the last eight bytes of its field ("   -1234.50"), and this
+// reads those: when the field has 8 to 19 bytes and all the bytes before its last eight are
+// blanks, the eight are one little-endian word (the field's first byte lowest). The point
+// must stand in its byte; the blanks below the first other byte count as leading zeros; the
+// point's byte is taken out, which leaves at most seven digits under a leading zero, and
+// those must all be digits, but for a minus in the first of them; they are converted at once.
+// Any other byte in the word makes the text other than the shape, whatever the bytes before
+// it. A field of another size, or one with something before its last eight bytes, is left to
+// readFieldDecimalBytewise.
+enum class LastEight { Read, NotTheShape, LeftToTheBytes };
+[[gnu::always_inline]] inline LastEight readLastEightBytes(const unsigned char* p, size_t length,
+                                                           uint32_t decimals, double& value) {
+  if (decimals - 1 > 2 || length - 8 > 19 - 8) {  // 1 to 3 decimals in 8 to 19 bytes only
+    return LastEight::LeftToTheBytes;
+  }
+  uint64_t first8, last8;
+  std::memcpy(&first8, p, 8);
+  std::memcpy(&last8, p + length - 8, 8);
+  if (!blanksBeforeLastEight(p, first8, static_cast<uint32_t>(length) - 8)) {
+    return LastEight::LeftToTheBytes;
+  }
+
+  const uint32_t pointShift = 56 - 8 * decimals;  // 8 x the point's byte in the word
+  if (((last8 >> pointShift) & 0xFF) != '.') return LastEight::NotTheShape;
+  // 8 x the first byte that is not a blank: there is one, the point.
+  const uint32_t firstShift = static_cast<uint32_t>(__builtin_ctzll(last8 ^ kBlankBytes)) & ~7u;
+  // Digit values from the first byte that is not a blank on; the blanks become zeros.
+  const uint64_t values = (last8 ^ kEachByte * '0') >> firstShift << firstShift;
+  // The integer digits move one byte up over the point; the decimals stay where they are.
+  const uint64_t throughPoint = (uint64_t{1} << (pointShift + 8)) - 1;
+  uint64_t digits = ((values << 8) & throughPoint) | (values & ~throughPoint);
+  // A byte of 10 or more either has its top bit set or gets it from adding 0x76; bytes below
+  // 0x80 do not carry into their neighbours, and one of 0x80 or more is marked itself.
+  const uint64_t notDigits = (digits | (digits + kEachByte * 0x76)) & kEachByte * 0x80;
+  const bool negative = notDigits != 0;
+  if (negative) {
+    // The one byte that may be other than a digit is a minus that stood first (it is before
+    // the point, so it moved one byte up with the integer digits).
+    const uint32_t minusShift = firstShift + 8;
+    if (notDigits != uint64_t{0x80} << minusShift || ((last8 >> firstShift) & 0xFF) != '-') {
+      return LastEight::NotTheShape;
+    }
+    digits &= ~(uint64_t{0xFF} << minusShift);
+  }
+  // Negated as an integer, as the rule does: "-0.00" is 0, not -0.
+  const auto whole = static_cast<int64_t>(valueOfEightDigits(digits));
+  value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
+                                  static_cast<int>(decimals));
+  return LastEight::Read;
+}
+
+// What parseFieldDecimal does with a text that readLastEightBytes does not read (whether or
+// not it could be the shape): out of line, so that the usual reading needs no stack frame.
+[[gnu::noinline]] double parseFieldDecimalOtherwise(const char* text, size_t length,
+                                                    uint32_t decimals) {
+  double value;
+  return readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
+                                  value)
+             ? value
+             : parseFieldDecimalStepwise(text, length);
+}
+
+}  // namespace
+
+bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  switch (readLastEightBytes(p, length, decimals, value)) {
+    case LastEight::Read:
+      return true;
+    case LastEight::NotTheShape:
+      return false;
+    case LastEight::LeftToTheBytes:
+      break;
+  }
+  return readFieldDecimalBytewise(p, length, decimals, value);
+}
+
+double parseFieldDecimal(const char* text, size_t length, uint32_t decimals) {
+  double value;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (readLastEightBytes(p, length, decimals, value) == LastEight::Read) return value;
+  return parseFieldDecimalOtherwise(text, length, decimals);
 }
 
 }  // namespace przelicz

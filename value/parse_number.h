@@ -30,11 +30,6 @@ bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, d
 inline double parseFieldDecimalStepwise(const char* text, size_t length) {
   return parseNumber(text, length).real;
 }
-inline double parseFieldDecimal(const char* text, size_t length, uint32_t decimals) {
-  double value;
-  return parseFieldDecimalFast(text, length, decimals, value)
-             ? value
-             : parseFieldDecimalStepwise(text, length);
-}
+double parseFieldDecimal(const char* text, size_t length, uint32_t decimals);
 
 }  // namespace przelicz

@@ -209,9 +209,9 @@ inline uint16_t widthByMagnitudeLong(int64_t v) {
   return (v <= -1000000000LL || v >= 10000000000LL) ? 20 : 10;
 }
 inline uint16_t widthByMagnitude(double v) {
-  if (v != v) return 20;  // NaN
-  // -999 999 999 itself already counts as wide; the asymmetry is deliberate.
-  return (v >= 10000000000.0 || v <= -999999999.0) ? 20 : 10;
+  // -999 999 999 itself already counts as wide; the asymmetry is deliberate. NaN fails both
+  // comparisons and is wide too.
+  return (v < 10000000000.0 && v > -999999999.0) ? 10 : 20;
 }
 
 inline Value Value::integer(int32_t v, uint16_t width) {

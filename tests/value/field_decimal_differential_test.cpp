@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -10,6 +11,65 @@
 
 namespace przelicz {
 namespace {
+
+// The value parseFieldDecimal gives `text` is the rule's to the last bit; `usual` texts are
+// also read by the fast reader itself. The readers get the text in a heap block of exactly
+// its length, so that the address sanitizer sees a read past its end.
+void expectTheRule(const std::string& text, uint32_t decimals, bool usual) {
+  const std::unique_ptr<char[]> exact(new char[text.size()]);
+  std::memcpy(exact.get(), text.data(), text.size());
+  const double expected = parseFieldDecimalStepwise(exact.get(), text.size());
+  double fast = 0.0;
+  const bool applied = parseFieldDecimalFast(exact.get(), text.size(), decimals, fast);
+  if (usual) {
+    ASSERT_TRUE(applied) << '"' << text << "\" in N" << text.size() << "," << decimals;
+  }
+  const double got = parseFieldDecimal(exact.get(), text.size(), decimals);
+  ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+      << '"' << text << "\" in N" << text.size() << "," << decimals << ": " << got << " instead of "
+      << expected << (applied ? " (fast)" : "");
+}
+
+// Every place of the digit run and of a minus before it, in fields of every length from 1
+// to 20 with 0 to 4 decimals (so the first byte that is not a blank at every position, on
+// either side of the last eight bytes, and runs that cross into them), and in each such text
+// each byte replaced in turn by one of those that a reader of the usual shape could take
+// for a blank, a digit, the point or the sign.
+TEST(FieldDecimalDifferentialTest, EveryPlaceOfTheDigitsAndEveryOddByte) {
+  const std::string odd(" -+.5\t\0/:,\x10\x1d\x3e\x7f\x80\xb0\xff", 17);
+  std::mt19937_64 random(11);
+  for (uint32_t length = 1; length <= 20; ++length) {
+    for (uint32_t decimals = 0; decimals <= 4; ++decimals) {
+      if (decimals > 0 && decimals + 1 > length) continue;
+      const uint32_t point = decimals > 0 ? length - decimals - 1 : length;
+      for (uint32_t digits = 0; digits <= point; ++digits) {
+        for (const bool minus : {false, true}) {
+          if (minus && digits == point) continue;
+          std::string text(length, ' ');
+          for (uint32_t at = point - digits; at < point; ++at) {
+            text[at] = static_cast<char>('0' + random() % 10);
+          }
+          if (minus) text[point - digits - 1] = '-';
+          if (decimals > 0) {
+            text[point] = '.';
+            for (uint32_t at = point + 1; at < length; ++at) {
+              text[at] = static_cast<char>('0' + random() % 10);
+            }
+          }
+          const bool usual = decimals >= 1 && decimals <= 3 && length <= 19;
+          ASSERT_NO_FATAL_FAILURE(expectTheRule(text, decimals, usual));
+          for (uint32_t at = 0; at < length; ++at) {
+            for (const char byte : odd) {
+              std::string changed = text;
+              changed[at] = byte;
+              ASSERT_NO_FATAL_FAILURE(expectTheRule(changed, decimals, false));
+            }
+          }
+        }
+      }
+    }
+  }
+}
 
 // Texts of the usual field shape (blanks, a minus, digits, the point in its place, the
 // decimals) and of shapes one or two bytes away from it (the bytes next to the digits, the
@@ -43,16 +103,8 @@ TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
       }
     }
 
-    const double expected = parseFieldDecimalStepwise(text.data(), text.size());
-    double fast = 0.0;
-    const bool applied = parseFieldDecimalFast(text.data(), text.size(), decimals, fast);
-    if (plain && point >= 0 && decimals >= 1 && decimals <= 3 && length <= 19) {
-      ASSERT_TRUE(applied) << '"' << text << "\" in N" << length << "," << decimals;
-    }
-    const double got = parseFieldDecimal(text.data(), text.size(), decimals);
-    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
-        << '"' << text << "\" in N" << length << "," << decimals << ": " << got << " instead of "
-        << expected << (applied ? " (fast)" : "");
+    const bool usual = plain && point >= 0 && decimals >= 1 && decimals <= 3 && length <= 19;
+    ASSERT_NO_FATAL_FAILURE(expectTheRule(text, decimals, usual));
   }
 }
 

@@ -15,31 +15,78 @@
 namespace przelicz {
 namespace {
 
+// Compares the fast way with the rule for one value; false when the fast way declined.
+bool fastTextIsTheRule(const Value& v, int length, int decimals) {
+  char fast[20], literal[20];
+  const FastFieldText outcome = numberToFieldTextFast(v, fast, length, decimals);
+  if (outcome == FastFieldText::Declined) return false;
+  const bool fastFits = outcome == FastFieldText::Fitted;
+  const bool literalFits = numberToFieldTextStepwise(v, literal, length, decimals);
+  if (std::memcmp(fast, literal, static_cast<size_t>(length)) != 0 || fastFits != literalFits) {
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%.17g", v.asDouble());
+    ADD_FAILURE() << shown << " in " << length << "," << decimals << ": fast \""
+                  << std::string(fast, static_cast<size_t>(length)) << "\" rule \""
+                  << std::string(literal, static_cast<size_t>(length)) << "\"";
+  }
+  return true;
+}
+
+// A value for a price field (2 decimals): amounts of every size up to 10^8 hundredths and
+// past it, the edges where the digits reach the eighth and ninth place, values that show as
+// 0.00 or 0.01, and the values of any shape.
+double priceShaped(ValueSource& source) {
+  double v = 0;
+  switch (source() % 4) {
+    case 0:
+      return source.next(2);
+    case 1: {  // an amount in hundredths with 1 to 9 digits
+      uint64_t limit = 10;
+      for (int digits = static_cast<int>(source() % 9); digits > 0; --digits) limit *= 10;
+      v = ext::div(static_cast<double>(source() % limit), 100.0);
+      break;
+    }
+    case 2: {  // around 10^7 and 10^8 hundredths, on and between the hundredths
+      const double edge = source() % 2 ? 1e7 : 1e8;
+      v = ext::div(edge + static_cast<double>(source() % 7) - 3 + (source() % 2 ? 0.5 : 0.0),
+                   100.0);
+      for (int steps = static_cast<int>(source() % 5) - 2; steps != 0;
+           steps += steps > 0 ? -1 : 1) {
+        v = std::nextafter(v, steps > 0 ? HUGE_VAL : 0.0);
+      }
+      break;
+    }
+    case 3:  // below a hundredth and just above
+      v = ext::div(static_cast<double>(source() % 2000), 100000.0);
+      break;
+  }
+  return source() % 2 ? -v : v;
+}
+
 TEST(FieldTextDifferentialTest, FastTextIsTheRuleByteForByte) {
   ValueSource source(0x5eed);
   const int count = 6000000 / kScale;
   int applied = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !HasFailure(); ++i) {
     const int length = 1 + static_cast<int>(source() % 20);
     const int decimals = static_cast<int>(source() % 10);
     const double x = source.next(decimals);
     const Value v = Value::floating(x, source() % 50 == 0 ? 99 : 10, 2);
-    char fast[20], literal[20];
-    bool fastFits = false;
-    if (!numberToFieldTextFast(v, fast, length, decimals, fastFits)) continue;
-    ++applied;
-    const bool literalFits = numberToFieldTextStepwise(v, literal, length, decimals);
-    if (std::memcmp(fast, literal, static_cast<size_t>(length)) != 0 || fastFits != literalFits) {
-      char shown[40];
-      std::snprintf(shown, sizeof shown, "%.17g", x);
-      FAIL() << shown << " in " << length << "," << decimals << ": fast \""
-             << std::string(fast, static_cast<size_t>(length)) << "\" rule \""
-             << std::string(literal, static_cast<size_t>(length)) << "\"";
-    }
+    applied += fastTextIsTheRule(v, length, decimals) ? 1 : 0;
   }
   // The shapes are chosen so that most values take the fast way; a fast way that declined
   // nearly everything would pass the comparison without testing anything.
   EXPECT_GT(applied, count / 4);
+
+  // The price field, which the fast way takes first: 2 decimals in 9 to 16 bytes.
+  const int prices = 3000000 / kScale;
+  applied = 0;
+  for (int i = 0; i < prices && !HasFailure(); ++i) {
+    const int length = 9 + static_cast<int>(source() % 8);
+    const Value v = Value::floating(priceShaped(source), source() % 50 == 0 ? 99 : 10, 2);
+    applied += fastTextIsTheRule(v, length, 2) ? 1 : 0;
+  }
+  EXPECT_GT(applied, prices / 2);
 }
 
 // `n` units of 10^-decimals as the text of a field, with integer arithmetic only.

@@ -3,14 +3,122 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+
+#include "value/extended.h"
+#include "value/value.h"
 
 namespace przelicz {
 namespace {
 
 ParsedNumber parse(const std::string& s) { return parseNumber(s.data(), s.size()); }
+
+// The text-to-number rule written out step by step, as plainly as it reads, without any of
+// parseNumber's shortcuts. For texts of a few dozen bytes (no digit run reaches the range
+// where the value becomes infinite).
+ParsedNumber parseByTheRule(const std::string& text) {
+  const size_t len = text.size();
+  auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  auto isDigit = [&](size_t i) { return at(i) >= '0' && at(i) <= '9'; };
+  size_t i = 0;
+  while (i < len && (at(i) == ' ' || at(i) == '\t' || at(i) == '\n' || at(i) == '\v' ||
+                     at(i) == '\f' || at(i) == '\r')) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < len && at(i) == '-') {
+    negative = true;
+    ++i;
+  } else if (i < len && at(i) == '+') {
+    ++i;
+  }
+  long long w = static_cast<long long>(i), k = 0, r = 0;
+  bool point = false, wide = false;
+  long long a = 0;
+  double d = 0;
+  for (; i < len; ++i) {
+    if (isDigit(i)) {
+      const int digit = at(i) - '0';
+      if (wide) {
+        d = static_cast<double>(static_cast<ext::Extended>(d) * 10 + digit);
+      } else if (a < 922337203685477580LL || (a == 922337203685477580LL && digit <= 7)) {
+        a = a * 10 + digit;
+      } else {
+        wide = true;
+        d = static_cast<double>(static_cast<ext::Extended>(a) * 10 + digit);
+      }
+      if (point) {
+        ++k;
+      } else {
+        ++w;
+      }
+    } else if (at(i) == '.' && !point) {
+      point = true;
+    } else {
+      if (!point) {
+        size_t j = i;
+        while (j < len && at(j) != '.') {
+          ++w;
+          ++j;
+        }
+        if (j < len) r = static_cast<long long>(len - j - 1);
+      } else {
+        r = static_cast<long long>(len - i);
+      }
+      break;
+    }
+  }
+  if (negative) {
+    a = -a;
+    d = -d;
+  }
+  if (point && !wide) d = static_cast<double>(a);
+  if (k > 0) d = ext::div(d, ext::powerOfTen(k));
+  ParsedNumber p;
+  p.isDouble = point || wide;
+  p.integer = p.isDouble ? 0 : a;
+  p.real = p.isDouble ? d : static_cast<double>(a);
+  p.decimals = static_cast<int>(k + r);
+  const int byMagnitude = p.isDouble ? widthByMagnitude(p.real) : widthByMagnitudeLong(a);
+  const bool isZero = p.real == 0;
+  if (byMagnitude == 20 || w > 10) {
+    p.width = byMagnitude;
+  } else if (k + r == 0) {
+    p.width = static_cast<int>(len);
+  } else if (w == 0) {
+    p.width = 1;
+  } else if (negative && w == 1 && !isZero) {
+    p.width = 2;
+  } else {
+    p.width = static_cast<int>(w);
+  }
+  return p;
+}
+
+// parseNumber against the rule, field by field; the value to the bit.
+void expectAsTheRule(const std::string& text) {
+  // A copy of exactly the text's size, so that ASan sees a read past its end.
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::memcpy(exact.get(), text.data(), text.size());
+  const ParsedNumber got = parseNumber(exact.get(), text.size()), rule = parseByTheRule(text);
+  const auto bits = [](double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  std::string shown = "bytes:";
+  for (unsigned char c : text) shown += " " + std::to_string(c);
+  EXPECT_EQ(got.isDouble, rule.isDouble) << shown;
+  EXPECT_EQ(got.integer, rule.integer) << shown;
+  EXPECT_EQ(bits(got.real), bits(rule.real)) << shown << " " << got.real << " " << rule.real;
+  EXPECT_EQ(got.decimals, rule.decimals) << shown;
+  EXPECT_EQ(got.width, rule.width) << shown;
+}
 
 TEST(ParseNumberTest, KindValueDecimalsAndWidth) {
   struct Case {
@@ -59,6 +167,40 @@ TEST(ParseNumberTest, KindValueDecimalsAndWidth) {
   }
 }
 
+// Every text of up to four bytes over the bytes that matter to the rule (each blank, the
+// signs, the point, digits, a letter, a comma, NUL and 0xFF), and random texts of up to 24
+// bytes: parseNumber gives what the rule gives, kind, value, decimals and width.
+TEST(ParseNumberTest, AgreesWithTheRuleOnShortTexts) {
+  const std::string alphabet{" \t\n\v\f\r-+.0179z,\0\xff", 17};
+  std::string text;
+  std::function<void(size_t)> every = [&](size_t length) {
+    expectAsTheRule(text);
+    if (text.size() == length) return;
+    for (char c : alphabet) {
+      text.push_back(c);
+      every(length);
+      text.pop_back();
+    }
+  };
+  every(4);
+  // Texts that the shortcut for ten bytes or fewer leaves to the rest of the rule, each
+  // ending where a byte past the text would be read.
+  for (const char* longer : {"            ", "12345678901", "  -123456789", "1234567890123456789",
+                             "   12345678901234567890", "12345678.", "          +7"}) {
+    expectAsTheRule(longer);
+  }
+
+  std::mt19937_64 random(2024);
+  const std::string likely = "0123456789012345678901234567890123456789.. -+\t,x";
+  for (int round = 0; round < 300000; ++round) {
+    text.assign(random() % 25, ' ');
+    for (char& c : text) {
+      c = random() % 8 ? likely[random() % likely.size()] : static_cast<char>(random());
+    }
+    expectAsTheRule(text);
+  }
+}
+
 TEST(ParseNumberTest, DecimalsAreOneDivisionInExtendedPrecision) {
   // 1235 / 100 rounded once is the double nearest 12.35.
   EXPECT_EQ(parse("12.35").real, 12.35);
@@ -87,7 +229,7 @@ TEST(ParseNumberTest, ArbitraryBytesNeverFailAndNonNumbersReadAsZero) {
   const char alphabet[] = "0123456789..--++  \t,eE*%x";
   for (int round = 0; round < 200000; ++round) {
     const size_t length = random() % 41;
-    auto bytes = std::make_unique<char[]>(length + 1);  // exact size, so ASan sees overreads
+    auto bytes = std::make_unique<char[]>(length);  // exact size, so ASan sees overreads
     const bool printable = round % 2 == 0;
     for (size_t i = 0; i < length; ++i) {
       bytes[i] =
