@@ -40,6 +40,16 @@ std::string locateFile(Process& proc, const std::string& name) {
   return name;
 }
 
+// With the INFO switch, says how an exclusive open keeps other programs out of `name`: on
+// POSIX a write lease, or the sentinel lock alone and why.
+void noteExclusiveGuard(Process& proc, const std::string& name, const File& file) {
+  if (!proc.switches.info) return;
+  std::string line = "Exclusive use of " + name + ": ";
+  line += file.exclusiveGuard();
+  line += '\n';
+  proc.writeErrorOutput(line);
+}
+
 }  // namespace
 
 std::string_view driverName(Driver driver) {
@@ -132,6 +142,7 @@ bool WorkArea::openDataFile(const OpenInfo& info) {
     std::string path = locateFile(proc_, info.fileName);
     OpenResult opened = proc_.platform.files.open(path, access, share);
     if (opened.file) {
+      if (!shared_) noteExclusiveGuard(proc_, path, *opened.file);
       dataFile_ = std::move(opened.file);
       fileName_ = path;
       return true;
@@ -176,12 +187,15 @@ bool WorkArea::openMemoFile() {
   FileShare share = shared_ ? FileShare::Shared : FileShare::Exclusive;
   std::optional<ErrorRecord> error;
   for (;;) {
+    int osCode = kOsOk;
     if (driver_ != Driver::Dbf) {
       OpenResult opened = proc_.platform.files.open(memo_.name(), access, share);
       if (opened.file) {
+        if (!shared_) noteExclusiveGuard(proc_, memo_.name(), *opened.file);
         memo_.attach(std::move(opened.file), shared_);
         return true;
       }
+      osCode = opened.error;
     }
     if (!error) {
       error = makeError(proc_, {.genCode = kErrOpen,
@@ -189,6 +203,10 @@ bool WorkArea::openMemoFile() {
                                 .flags = kCanRetry | kCanDefault,
                                 .filename = memo_.name()});
     }
+    // A memo file that another program has open keeps the table out as the table file
+    // itself would: "in use", which the default handling turns into the network-error flag.
+    // Any other failure stays an open error without an operating-system code.
+    error->osCode = osCode == kOsSharingViolation ? kOsSharingViolation : 0;
     if (reportError(*error) != ErrorAnswer::Retry) return false;
   }
 }

@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file_names.h"
 #include "platform/posix/posix_file_lookup.h"
@@ -98,11 +102,124 @@ int setLock(int fd, short type, uint64_t offset, uint64_t length, bool wait) {
   }
 }
 
+// The files this process holds under a write lease, by device and inode. Opening such a file
+// a second time, in any way that counts as an open, would break our own lease: the kernel
+// would signal us and, after the lease-break time, take the lease away for good. So every
+// open of an existing file looks here first and answers "in use" without opening, which is
+// what the sentinel would answer anyway.
+//
+// The list is the process's, not a file system object's: a lease is the kernel's fact about
+// the process, whichever object took it (tests make file system objects of their own).
+class LeasedFiles {
+ public:
+  using Key = std::pair<dev_t, ino_t>;
+  static LeasedFiles& ofProcess() {
+    static LeasedFiles files;
+    return files;
+  }
+  void add(Key key) { keys_.push_back(key); }
+  void remove(Key key) {
+    auto it = std::find(keys_.begin(), keys_.end(), key);
+    if (it != keys_.end()) keys_.erase(it);
+  }
+  // Whether `path` (followed to its file) is one of ours.
+  bool holds(const std::string& path) const {
+    if (keys_.empty()) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return std::find(keys_.begin(), keys_.end(), Key{st.st_dev, st.st_ino}) != keys_.end();
+  }
+
+ private:
+  std::vector<Key> keys_;  // a handful at most: the tables of one run and their memo files
+};
+
+// The write lease of an exclusive open: Linux's nearest thing to a share mode.
+//
+// The sentinel lock keeps out only the programs that take it. A write lease is granted only
+// while no other open file description of the file exists anywhere on the machine (whoever
+// opened it, with or without locks), and while we hold it, another process's open() of the
+// file waits until we give it up or until the system's lease-break time
+// (/proc/sys/fs/lease-break-time, 45 s by default) runs out; an open with O_NONBLOCK is
+// refused with EWOULDBLOCK instead. The lease belongs to the open file description and ends
+// when the file is closed.
+//
+// - Refused with EAGAIN or EBUSY: somebody has the file open. That is "in use", as a refused
+//   sentinel is.
+// - Refused with EACCES or EPERM: only the file's owner, or a holder of CAP_LEASE, may take a
+//   lease. Refused with EINVAL: the file system has none (NFS, CIFS, FUSE), or leases are
+//   switched off (/proc/sys/fs/leases-enable). Then the sentinel alone guards the file, as
+//   it did before leases; the INFO switch says so.
+// - A lease break is announced with SIGIO, whose default action ends the process. The
+//   program has nothing to do about a break but finish and close, so the signal is ignored
+//   (only when nobody installed a handler for it); a blocking system call then never sees it.
+enum class LeaseOutcome { Granted, InUse, NotOwner, NoLeases, Failed };
+
+void ignoreLeaseBreakSignal() {
+  struct sigaction current {};
+  if (::sigaction(SIGIO, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGIO, &ignore, nullptr);
+  }
+}
+
+LeaseOutcome takeWriteLease(int fd) {
+  ignoreLeaseBreakSignal();  // before the lease exists, so no break can find it unhandled
+  for (;;) {
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return LeaseOutcome::Granted;
+    switch (errno) {
+      case EINTR:
+        continue;
+      case EAGAIN:
+      case EBUSY:
+        return LeaseOutcome::InUse;
+      case EACCES:
+      case EPERM:
+        return LeaseOutcome::NotOwner;
+      case EINVAL:
+        return LeaseOutcome::NoLeases;
+      default:
+        return LeaseOutcome::Failed;
+    }
+  }
+}
+
+std::string_view guardText(LeaseOutcome outcome) {
+  switch (outcome) {
+    case LeaseOutcome::Granted:
+      return "lease";
+    case LeaseOutcome::NotOwner:
+      return "sentinel only (no lease: the file belongs to another user and the program "
+             "lacks CAP_LEASE)";
+    case LeaseOutcome::NoLeases:
+      return "sentinel only (no lease: the file system or the system has no leases)";
+    case LeaseOutcome::InUse:
+    case LeaseOutcome::Failed:
+      break;
+  }
+  return "sentinel only (no lease: the system refused one)";
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, bool readOnly, bool writableDescriptor)
       : fd_(fd), readOnly_(readOnly), writableDescriptor_(writableDescriptor) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    ::close(fd_);  // ends the lease too
+    if (leased_) LeasedFiles::ofProcess().remove(leaseKey_);
+  }
+
+  // Records the lease this handle holds, so that the process never opens the file again.
+  void holdLease(LeasedFiles::Key key) {
+    LeasedFiles::ofProcess().add(key);
+    leased_ = true;
+    leaseKey_ = key;
+  }
+  void setGuard(std::string_view guard) { guard_ = guard; }
+  std::string_view exclusiveGuard() const override { return guard_; }
 
   IoResult readAt(uint64_t offset, void* buffer, size_t length) override {
     IoResult result;
@@ -180,16 +297,23 @@ class PosixFile final : public File {
   int fd_;
   bool readOnly_;
   bool writableDescriptor_;
+  std::string_view guard_ = "sentinel";
+  bool leased_ = false;
+  LeasedFiles::Key leaseKey_{};
 };
 
-// The code for a failed open of `path`.
+// The code for a failed open of `path`. Every open here carries O_NONBLOCK, so an open of a
+// regular file refused with EWOULDBLOCK met another program's write lease: the file is in use.
 int openErrorCode(const std::string& path, int error) {
+  if (error == EWOULDBLOCK) return kOsSharingViolation;
   return error == ENOENT && !parentDirectoryExists(path) ? kOsPathNotFound : osCodeFromErrno(error);
 }
 
 // Takes over a descriptor opened with O_NONBLOCK: refuses what is not a regular file, and
-// takes the share-mode guard. The descriptor is closed on failure.
-OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share) {
+// takes the share-mode guard: the sentinel lock, and for an exclusive open with `lease`, the
+// write lease. The descriptor is closed on failure.
+OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share,
+                           bool lease = false) {
   OpenResult result;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -205,12 +329,23 @@ OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share
     result.error = guard == kOsLockViolation ? kOsSharingViolation : guard;
     return result;
   }
-  result.file = std::make_unique<PosixFile>(fd, readOnly, writable);
+  auto file = std::make_unique<PosixFile>(fd, readOnly, writable);
+  if (share == FileShare::Exclusive && lease) {
+    LeaseOutcome outcome = takeWriteLease(fd);
+    if (outcome == LeaseOutcome::InUse) {
+      result.error = kOsSharingViolation;  // `file` closes the descriptor and the sentinel
+      return result;
+    }
+    if (outcome == LeaseOutcome::Granted) file->holdLease({st.st_dev, st.st_ino});
+    file->setGuard(guardText(outcome));
+  }
+  result.file = std::move(file);
   return result;
 }
 
-// Opens `path` for the file layer: never blocks on a FIFO, refuses what is not a regular
-// file (as opening a directory is refused with 5), and takes the share-mode guard.
+// Opens `path` for the file layer: never blocks on a FIFO or on another program's lease,
+// refuses what is not a regular file (as opening a directory is refused with 5), and takes
+// the share-mode guard.
 OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool readOnly,
                        FileShare share) {
   bool writable = (flags & O_ACCMODE) == O_RDWR;
@@ -220,7 +355,7 @@ OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool rea
     fd = ::open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode);
   }
   if (fd < 0) return OpenResult{openErrorCode(path, errno), nullptr};
-  return adoptDescriptor(fd, readOnly, writable, share);
+  return adoptDescriptor(fd, readOnly, writable, share, true);
 }
 
 // Creating or replacing a file in a folder that other users may write to.
@@ -298,10 +433,12 @@ OpenResult createWithoutForeignLinks(std::string path) {
 }
 
 // Whether another handle has the file open, as far as the share-mode guard tells: the
-// write lock on the sentinel is refused while any guarded handle exists.
+// write lock on the sentinel is refused while any guarded handle exists, and a file under
+// a write lease (ours, which we must not open again, or another program's) is held too.
 bool openElsewhere(const std::string& path) {
+  if (LeasedFiles::ofProcess().holds(path)) return true;
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == EWOULDBLOCK;
   bool held = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;
   ::close(fd);
   return held;
@@ -319,12 +456,17 @@ bool isDirectory(int dirFd, const char* name) {
 }  // namespace
 
 OpenResult PosixFileSystem::open(std::string_view name, FileAccess access, FileShare share) {
-  return openGuarded(resolvePosixPath(name), O_RDWR, 0, access == FileAccess::ReadOnly, share);
+  std::string path = resolvePosixPath(name);
+  // Our own exclusive handle keeps this open out in any case; opening would break its lease.
+  if (LeasedFiles::ofProcess().holds(path)) return OpenResult{kOsSharingViolation, nullptr};
+  return openGuarded(path, O_RDWR, 0, access == FileAccess::ReadOnly, share);
 }
 
 OpenResult PosixFileSystem::create(std::string_view name) {
   // The entry that matches the name without regard to case is replaced, and so guarded too.
-  OpenResult result = createWithoutForeignLinks(resolvePosixPath(name));
+  std::string path = resolvePosixPath(name);
+  if (LeasedFiles::ofProcess().holds(path)) return OpenResult{kOsSharingViolation, nullptr};
+  OpenResult result = createWithoutForeignLinks(std::move(path));
   // Cut only once the file is held: a file that another handle has open stays intact.
   if (result.file) {
     int error = result.file->truncate(0);
