@@ -35,6 +35,8 @@ class ChildProcess {
   void collectOutput(int timeoutMs, std::string& out, std::string& err);
   // One line of standard output without its line break; empty at the end of the output.
   std::string readLine();
+  // Writes `text` to the program's standard input (a pipe: inputPipe).
+  void writeInput(const std::string& text);
   // Ends standard input (end of file for the program).
   void closeInput();
   // Ends the process at once (SIGKILL, TerminateProcess).

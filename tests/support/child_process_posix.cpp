@@ -110,6 +110,16 @@ std::string ChildProcess::readLine() {
   return line;
 }
 
+void ChildProcess::writeInput(const std::string& text) {
+  size_t done = 0;
+  while (state_->input >= 0 && done < text.size()) {
+    ssize_t n = ::write(state_->input, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void ChildProcess::closeInput() { closeFd(state_->input); }
 
 void ChildProcess::kill() {

@@ -153,6 +153,12 @@ std::string ChildProcess::readLine() {
   return line;
 }
 
+void ChildProcess::writeInput(const std::string& text) {
+  DWORD written = 0;
+  if (state_->input)
+    WriteFile(state_->input, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 void ChildProcess::closeInput() { closeHandle(state_->input); }
 
 void ChildProcess::kill() {

@@ -284,7 +284,9 @@ TEST_F(HeldLocksTest, WithoutALimitTheRetriesWaitUntilTheOtherProcessLetsGo) {
 //   take r|w START LENGTH    "taken" or "refused" (never waits)
 //   drop START LENGTH        "dropped"
 //   size                     the table file's size in bytes
-constexpr const char* kPeerScript = R"(import fcntl, os, struct, sys
+//   close                    "closed": the table file is closed
+//   open                     "opened", or "refused" and the error's name (never waits)
+constexpr const char* kPeerScript = R"(import errno, fcntl, os, struct, sys
 GETLK, SETLK = fcntl.F_OFD_GETLK, fcntl.F_OFD_SETLK
 fd = os.open(sys.argv[1], os.O_RDWR)
 kinds = {'r': fcntl.F_RDLCK, 'w': fcntl.F_WRLCK}
@@ -308,6 +310,15 @@ for line in sys.stdin:
         print('dropped')
     elif w[0] == 'size':
         print(os.fstat(fd).st_size)
+    elif w[0] == 'close':
+        os.close(fd)
+        print('closed')
+    elif w[0] == 'open':
+        try:
+            fd = os.open(sys.argv[1], os.O_RDWR | os.O_NONBLOCK)
+            print('opened')
+        except OSError as e:
+            print('refused', errno.errorcode[e.errno])
     sys.stdout.flush()
 )";
 
@@ -383,12 +394,21 @@ TEST_F(PeerLocksTest, OurLocksSitAtTheBytesOtherProgramsKnow) {
   EXPECT_EQ(peer.ask("probe w 1000000000 1"), "held w 1000000000 1");
   area.lockBytes(LockOp::HeaderUnlock);
   EXPECT_EQ(peer.ask("probe w 1000000000 1"), "free");
-  // An exclusive open write-locks the sentinel.
+  // An exclusive open takes, besides the sentinel's write lock, a write lease (the tests run
+  // as the table's owner or as root): refused while the peer merely has the file open, and
+  // while held, it refuses the peer's open in turn.
   DBCLOSEAREA(p.proc);
   EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
   DBUSEAREA(p.proc, false, "", path, "T", false, false);
+  EXPECT_FALSE(USED(p.proc));
+  EXPECT_TRUE(NETERR(p.proc));
+  EXPECT_EQ(peer.ask("close"), "closed");
+  DBUSEAREA(p.proc, false, "", path, "T", false, false);
   ASSERT_TRUE(USED(p.proc));
-  EXPECT_EQ(peer.ask("probe r 4000000000 1"), "held w 4000000000 1");
+  EXPECT_EQ(peer.ask("open"), "refused EAGAIN");
+  DBCLOSEAREA(p.proc);
+  EXPECT_EQ(peer.ask("open"), "opened");
+  EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
 }
 
 TEST_F(PeerLocksTest, TheLocksOtherProgramsTakeAtThoseBytesRefuseOurs) {

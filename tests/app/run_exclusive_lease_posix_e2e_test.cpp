@@ -1,0 +1,270 @@
+// The exclusive open on Linux keeps out every other program, also one that knows nothing of
+// the sentinel lock: the job takes a write lease, refused while anybody has the table open
+// and making a later opener wait until the job has closed the table.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace przelicz::e2e {
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+
+bool havePython() { return ::access(kPython, X_OK) == 0; }
+
+// A python program in `dir` that runs `holding` (which prints "ready" once it has the table),
+// then waits for its standard input to end and runs `after`.
+testing::ChildProcess startPython(const std::string& dir, const std::string& holding,
+                                  const std::string& after = "") {
+  std::string script =
+      "import sys\n" + holding + "print('ready', flush=True)\nsys.stdin.read()\n" + after;
+  return testing::ChildProcess({.argv = {kPython, "-c", script}, .dir = dir, .inputPipe = true});
+}
+
+TEST(RunExclusiveLeaseE2eTest, AProgramWithoutLocksHoldingTheTableKeepsTheJobOut) {
+  if (!havePython()) GTEST_SKIP() << "needs " << kPython;
+  const std::vector<PriceRecord> records = {{false, "Kawa", "12.35", "", "22", ""},
+                                            {false, "Herbata", "3.10", "", "7", ""}};
+  const std::string before = priceTableBytes(records);
+
+  // A plain open, no lock at all.
+  {
+    TempDir dir;
+    writeFile(dir.file("AS.DBF"), before);
+    testing::ChildProcess holder = startPython(dir.path(), "f = open('AS.DBF', 'rb')\n");
+    ASSERT_EQ(holder.readLine(), "ready");
+    RunResult run = runPrzelicz(dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "NIE ktos pracuje\n");
+    EXPECT_EQ(readFile(dir.file("AS.DBF")), before);
+    holder.closeInput();
+    EXPECT_EQ(holder.wait(), 0);
+  }
+
+  // Another DBF library holding the table for writing, and writing after the job's attempt:
+  // its write is the last word, and nothing of the job's is lost or put back.
+  {
+    TempDir dir;
+    writeFile(dir.file("AS.DBF"), before);
+    testing::ChildProcess holder = startPython(dir.path(),
+                                               "import dbf\n"
+                                               "t = dbf.Table('AS.DBF')\n"
+                                               "t.open(dbf.READ_WRITE)\n",
+                                               "with t[0] as r:\n"
+                                               "    r.cenam = 99.99\n"
+                                               "t.close()\n");
+    ASSERT_EQ(holder.readLine(), "ready");
+    RunResult run = runPrzelicz(dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "NIE ktos pracuje\n");
+    holder.closeInput();
+    EXPECT_EQ(holder.wait(), 0);
+    std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].fields[2], "     99.99");
+    EXPECT_EQ(stored[1].fields[2], std::string(10, ' ')) << "the job wrote while refused";
+
+    // Once the other program is gone the job does its work.
+    run = runPrzelicz(dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    stored = readPriceTable(readFile(dir.file("AS.DBF")));
+    EXPECT_EQ(stored[1].fields[2], expectedCenam("3.10"));
+  }
+}
+
+// A program that opens the table while the job rewrites it gets it only when the job has
+// closed it, finished; and the lease-break signal the kernel sends the job does not end it.
+TEST(RunExclusiveLeaseE2eTest, ALaterOpenerWaitsForTheFinishedTable) {
+  if (!havePython()) GTEST_SKIP() << "needs " << kPython;
+  std::vector<PriceRecord> records = manyRecords(300000);
+  const std::string before = priceTableBytes(records);
+  TempDir dir;
+  // The opener tries first without waiting: refused (EWOULDBLOCK), it met the job's lease,
+  // and then opens as any program does, waiting; it copies what it reads at once.
+  const std::string opener =
+      "import os, errno, sys\n"
+      "sys.stdin.readline()\n"
+      "try:\n"
+      "    os.close(os.open('AS.DBF', os.O_RDONLY | os.O_NONBLOCK))\n"
+      "    print('not leased', flush=True)\n"
+      "except OSError as e:\n"
+      "    print('leased' if e.errno == errno.EWOULDBLOCK else 'error', flush=True)\n"
+      "with open('AS.DBF', 'rb') as f:\n"
+      "    data = f.read()\n"
+      "with open('seen.dbf', 'wb') as f:\n"
+      "    f.write(data)\n";
+  int delayUs = 40000;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    writeFile(dir.file("AS.DBF"), before);
+    testing::ChildProcess reader(
+        {.argv = {kPython, "-c", opener}, .dir = dir.path(), .inputPipe = true});
+    auto job = startPrzelicz(dir.path(), {.args = {"//INFO"}});
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    reader.closeInput();  // go
+    const std::string seen = reader.readLine();
+    EXPECT_EQ(reader.wait(), 0);
+    std::string out, err;
+    job->collectOutput(60000, out, err);
+    const int code = job->wait();
+    if (seen != "leased") {
+      // Too early (the job had not opened the table yet, and the opener's own open may have
+      // kept it out) or too late (done already).
+      delayUs = err.find("NIE ktos pracuje") != std::string::npos ? delayUs * 2 : delayUs / 2;
+      continue;
+    }
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(err.find(".dbf: lease\n"), std::string::npos) << err;
+    const std::string after = readFile(dir.file("AS.DBF"));
+    EXPECT_TRUE(readFile(dir.file("seen.dbf")) == after) << "read before the job had finished";
+    std::vector<StoredRecord> stored = readPriceTable(after);
+    ASSERT_EQ(stored.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].deleted) continue;
+      ASSERT_EQ(stored[i].fields[2], expectedCenam(records[i].cenaPz)) << "record " << i + 1;
+      ASSERT_EQ(stored[i].fields[4], expectedCena2m(stored[i].fields[2], records[i].podatek0))
+          << "record " << i + 1;
+    }
+    return;
+  }
+  GTEST_SKIP() << "the opener never came while the job had the table";
+}
+
+// Only the file's owner (or a holder of CAP_LEASE) gets a lease; anybody else who may write
+// the table still recalculates it, guarded by the sentinel alone, and INFO says so.
+TEST(RunExclusiveLeaseE2eTest, ATableOfAnotherUserIsGuardedByTheSentinelAlone) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv, to run the job as a user who does not own the table";
+  }
+  std::vector<PriceRecord> records = {{false, "Kawa", "12.35", "", "22", ""}};
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  writeFile(dir.file("AS.DBF"), priceTableBytes(records));
+  ASSERT_EQ(::chmod(dir.file("AS.DBF").c_str(), 0666), 0);  // owned by root
+
+  testing::ChildProcess run({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups", PRZELICZ_BINARY, "//INFO"},
+                             .dir = dir.path()});
+  std::string out, err;
+  run.collectOutput(60000, out, err);
+  EXPECT_EQ(run.wait(), 0) << err;
+  EXPECT_NE(err.find(".dbf: sentinel only (no lease: the file belongs to "
+                     "another user"),
+            std::string::npos)
+      << err;
+  std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+}
+
+// Whether some process has `path` open for writing: a read lease is refused then. The probe
+// opens the file read-only and does not disturb the other program.
+bool openForWritingElsewhere(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN;
+  ::close(fd);
+  return held;
+}
+
+// A Samba server of its own on the loopback port 4450, sharing one folder with guests.
+class SambaServer {
+ public:
+  explicit SambaServer(const std::string& shared) {
+    const std::string conf = state_.file("smb.conf");
+    std::string text =
+        "[global]\n  server role = standalone server\n  interfaces = lo\n"
+        "  bind interfaces only = yes\n  smb ports = 4450\n"
+        "  map to guest = Bad User\n  disable netbios = yes\n"
+        "  load printers = no\n  printcap name = /dev/null\n"
+        "  disable spoolss = yes\n  log file = " +
+        state_.file("log.smbd") + "\n";
+    for (const char* key : {"pid directory", "lock directory", "state directory", "cache directory",
+                            "private dir", "ncalrpc dir"}) {
+      text += std::string("  ") + key + " = " + state_.path() + "\n";
+    }
+    text += "[share]\n  path = " + shared + "\n  guest ok = yes\n  read only = no\n";
+    writeFile(conf, text);
+    testing::ChildProcess smbd({.argv = {"/usr/sbin/smbd", "-s", conf, "-D"}});
+    std::string out, err;
+    smbd.collectOutput(30000, out, err);
+    started_ = smbd.wait() == 0;
+    conf_ = conf;
+  }
+  ~SambaServer() {
+    // smbd writes its pid file once it serves; wait for it a little, then stop it.
+    for (int i = 0; i < 100 && pid() <= 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (pid_t p = pid(); p > 0) ::kill(p, SIGTERM);
+  }
+  bool started() const { return started_; }
+  const std::string& conf() const { return conf_; }
+
+ private:
+  pid_t pid() const {
+    std::string text = readFile(state_.file("smbd.pid"));
+    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+  }
+  TempDir state_;
+  std::string conf_;
+  bool started_ = false;
+};
+
+// A Windows workstation (here Samba's own client) holding the table open through a Samba
+// server keeps the job out: the server opens the file for it, which the lease sees.
+TEST(RunExclusiveLeaseE2eTest, AClientOfASambaServerHoldingTheTableKeepsTheJobOut) {
+  if (::geteuid() != 0 || ::access("/usr/sbin/smbd", X_OK) != 0 ||
+      ::access("/usr/bin/smbclient", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and Debian's samba and smbclient (.ci/run installs them)";
+  }
+  const std::vector<PriceRecord> records = {{false, "Kawa", "12.35", "", "22", ""}};
+  const std::string before = priceTableBytes(records);
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  writeFile(dir.file("AS.DBF"), before);
+  ASSERT_EQ(::chmod(dir.file("AS.DBF").c_str(), 0666), 0);
+  SambaServer samba(dir.path());
+  ASSERT_TRUE(samba.started());
+
+  // The client may need a moment until the server listens: it is asked again until the
+  // server has the file open for it.
+  std::unique_ptr<testing::ChildProcess> client;
+  for (int attempt = 0; attempt < 50 && !client; ++attempt) {
+    auto candidate = std::make_unique<testing::ChildProcess>(testing::ChildOptions{
+        .argv = {"/usr/bin/smbclient", "-p", "4450", "-N", "-s", samba.conf(), "//127.0.0.1/share"},
+        .inputPipe = true});
+    candidate->writeInput("open AS.DBF\n");
+    for (int i = 0; i < 40 && !openForWritingElsewhere(dir.file("AS.DBF")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (openForWritingElsewhere(dir.file("AS.DBF"))) client = std::move(candidate);
+  }
+  ASSERT_TRUE(client) << "the Samba client never opened the table";
+
+  RunResult run = runPrzelicz(dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "NIE ktos pracuje\n");
+  EXPECT_EQ(readFile(dir.file("AS.DBF")), before);
+
+  // The client gone, the server closes the file and the job does its work.
+  client->closeInput();
+  client->wait();
+  for (int i = 0; i < 100 && openForWritingElsewhere(dir.file("AS.DBF")); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  run = runPrzelicz(dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+}
+
+}  // namespace
+}  // namespace przelicz::e2e
