@@ -163,6 +163,69 @@ TEST(RunExclusiveLeaseE2eTest, ATableOfAnotherUserIsGuardedByTheSentinelAlone) {
   EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
 }
 
+// A FUSE mount (bindfs over a folder of ours): the job finishes its work there whatever
+// guard the kernel gives. Linux grants leases on FUSE files as on local ones, but a lease
+// there sees only the opens made through the mount, not those of the folder underneath.
+TEST(RunExclusiveLeaseE2eTest, OnAFuseMountTheJobDoesItsWorkAndSaysWhichGuardItHad) {
+  if (::geteuid() != 0 || ::access("/usr/bin/bindfs", X_OK) != 0 ||
+      ::access("/dev/fuse", R_OK | W_OK) != 0) {
+    GTEST_SKIP() << "needs root, /dev/fuse and Debian's bindfs (.ci/run installs it)";
+  }
+  TempDir dir;
+  const std::string under = dir.file("under"), mount = dir.file("mount");
+  ASSERT_EQ(::mkdir(under.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(mount.c_str(), 0755), 0);
+  writeFile(under + "/AS.DBF", priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}}));
+  testing::ChildProcess bindfs({.argv = {"/usr/bin/bindfs", under, mount}});
+  std::string out, err;
+  bindfs.collectOutput(30000, out, err);
+  if (bindfs.wait() != 0) GTEST_SKIP() << "bindfs could not mount here: " << err;
+  struct Unmount {
+    std::string at;
+    ~Unmount() { testing::ChildProcess({.argv = {"/bin/fusermount", "-u", at}}).wait(); }
+  } unmount{mount};
+
+  RunResult run = runPrzelicz(mount, {.args = {"//INFO"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const bool lease = run.err.find(".dbf: lease\n") != std::string::npos;
+  const bool sentinel = run.err.find(
+                            ".dbf: sentinel only (no lease: the file system or the system has no "
+                            "leases)\n") != std::string::npos;
+  EXPECT_TRUE(lease || sentinel) << run.err;
+  std::vector<StoredRecord> stored = readPriceTable(readFile(under + "/AS.DBF"));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+}
+
+// With leases switched off for the whole system (/proc/sys/fs/leases-enable, as on a file
+// system without them), the sentinel alone guards the table, and INFO says why. The switch
+// holds for every process of the machine, so this test runs on its own (see CMakeLists).
+TEST(RunExclusiveLeaseSystemWideE2eTest, WithoutLeasesTheSentinelAloneGuardsTheTable) {
+  const char* const knob = "/proc/sys/fs/leases-enable";
+  if (::geteuid() != 0 || ::access(knob, W_OK) != 0) {
+    GTEST_SKIP() << "needs root and a writable " << knob << ", to switch leases off";
+  }
+  const std::string was = readFile(knob);
+  struct Restore {
+    const char* knob;
+    std::string value;
+    ~Restore() { writeFile(knob, value); }
+  } restore{knob, was};
+  writeFile(knob, "0\n");
+
+  TempDir dir;
+  writeFile(dir.file("AS.DBF"), priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}}));
+  RunResult run = runPrzelicz(dir.path(), {.args = {"//INFO"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find(".dbf: sentinel only (no lease: the file system or the system has no "
+                         "leases)\n"),
+            std::string::npos)
+      << run.err;
+  std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+}
+
 // Whether some process has `path` open for writing: a read lease is refused then. The probe
 // opens the file read-only and does not disturb the other program.
 bool openForWritingElsewhere(const std::string& path) {
