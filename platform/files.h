@@ -89,10 +89,10 @@ class File {
   virtual int lock(uint64_t offset, uint64_t length, LockKind kind, LockWait wait) = 0;
   // Releases a range locked before through this handle.
   virtual int unlock(uint64_t offset, uint64_t length) = 0;
-  // How an exclusive open keeps other programs out, in words for the INFO switch: where the
-  // system has share modes, "share mode"; elsewhere the guard this handle got and, when it
-  // is the weaker one, why.
-  virtual std::string_view exclusiveGuard() const { return "share mode"; }
+  // How an exclusive open keeps other programs out, in words for the INFO switch, where the
+  // system has more than one way: the guard this handle got and, when it is the weaker one,
+  // why. Empty where share modes do it (nothing to tell).
+  virtual std::string_view exclusiveGuard() const { return {}; }
 };
 
 struct OpenResult {

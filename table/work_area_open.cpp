@@ -43,7 +43,7 @@ std::string locateFile(Process& proc, const std::string& name) {
 // With the INFO switch, says how an exclusive open keeps other programs out of `name`: on
 // POSIX a write lease, or the sentinel lock alone and why.
 void noteExclusiveGuard(Process& proc, const std::string& name, const File& file) {
-  if (!proc.switches.info) return;
+  if (!proc.switches.info || file.exclusiveGuard().empty()) return;
   std::string line = "Exclusive use of " + name + ": ";
   line += file.exclusiveGuard();
   line += '\n';
