@@ -66,8 +66,8 @@ std::optional<uint32_t> MemoFile::write(uint64_t oldBlock, std::string_view text
   // new text another program writes would land on it; one past the end of the file (also
   // a number that a 4-byte header cannot hold) reads as the empty text. Such a field gets a
   // new block as an empty one does.
-  const bool inPlace = oldBlock != 0 && oldBlock < std::min(headerFree, pastEnd) &&
-                       text.size() < kMemoBlockSize - 1;
+  const bool inPlace =
+      oldBlock != 0 && oldBlock < std::min(headerFree, pastEnd) && text.size() < kMemoBlockSize - 1;
   uint64_t block = oldBlock;
   uint64_t nextFree = 0;
   if (!inPlace) {
