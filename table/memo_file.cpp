@@ -70,11 +70,27 @@ std::optional<uint32_t> MemoFile::write(uint64_t oldBlock, std::string_view text
       oldBlock != 0 && oldBlock < std::min(headerFree, pastEnd) && text.size() < kMemoBlockSize - 1;
   uint64_t block = oldBlock;
   uint64_t nextFree = 0;
+  bool endMarkFirst = false;
   if (!inPlace) {
     block = freeFrom;
+    // A text may run to the end of the file without its end mark (a damaged file, or one cut
+    // short): it would read on into whatever is written after it. When the last block holds
+    // no 0x1A, the file gets one at its end first (in a block of its own when the new text
+    // would start right there).
+    if (pastEnd > 1) {
+      char last[kMemoBlockSize];
+      const uint64_t from = (pastEnd - 1) * kMemoBlockSize;
+      IoResult got = file_->readAt(from, last, size - from);
+      if (got.bytes != size - from) return writeError();
+      endMarkFirst = std::memchr(last, kEndOfFileMark, got.bytes) == nullptr;
+      if (endMarkFirst && block * kMemoBlockSize == size) ++block;
+    }
     nextFree = block + text.size() / kMemoBlockSize + 1;
     if (nextFree > UINT32_MAX) return writeError();
   }
+  // The mark first: alone it changes no text, while a new text without it would.
+  const uint8_t mark = kEndOfFileMark;
+  if (endMarkFirst && file_->writeAt(size, &mark, 1).bytes != 1) return writeError();
   size_t padding = kMemoBlockSize - text.size() % kMemoBlockSize;
   std::string bytes(text);
   bytes.append(padding, static_cast<char>(kEndOfFileMark));

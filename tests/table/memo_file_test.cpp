@@ -133,6 +133,25 @@ TEST_F(MemoFileTest, FreeSpaceStartsPastEveryBlockInUse) {
   }
 }
 
+TEST_F(MemoFileTest, ATextRunningToTheEndOfTheFileDoesNotRunOnIntoTheNextOne) {
+  struct Case {
+    const char* what;
+    size_t tail;  // bytes of block 2, none of them 0x1A
+    uint32_t expectBlock;
+  } cases[] = {
+      {"a whole block: the end mark takes a block of its own", kMemoBlockSize, 4},
+      {"a block begun: the end mark follows it", 100, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    attach(memoBytes(2, {{1, "one"}}) + std::string(c.tail, 'z'));
+    EXPECT_EQ(memo.write(0, "new"), c.expectBlock);
+    EXPECT_EQ(nextFree(), c.expectBlock + 1);
+    EXPECT_EQ(read(2), std::string(c.tail, 'z'));
+    EXPECT_EQ(read(c.expectBlock), "new");
+  }
+}
+
 TEST_F(MemoFileTest, ARefusedLockWritesNothing) {
   for (int refusal : {kOsLockViolation, kOsInvalidParameter}) {  // ENOLCK, EINVAL
     SCOPED_TRACE(refusal);

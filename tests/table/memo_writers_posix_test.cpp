@@ -34,8 +34,8 @@ constexpr int kRecords = 60, kRounds = 6;
 int writerOf(int n) { return n % 3; }
 std::string oldText(int n) { return "old " + std::to_string(n); }
 std::string textFor(int writer, int n, int round) {
-  std::string text = "w" + std::to_string(writer) + " n" + std::to_string(n) + " r" +
-                     std::to_string(round) + ";";
+  std::string text =
+      "w" + std::to_string(writer) + " n" + std::to_string(n) + " r" + std::to_string(round) + ";";
   if (round % 2 == 0) {
     while (text.size() < 600 + static_cast<size_t>(n)) text += text;
     text.resize(600 + n);
