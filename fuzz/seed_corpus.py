@@ -38,6 +38,16 @@ def memo(next_free, texts):
     return bytes(out.ljust((len(out) + 511) // 512 * 512, b"\0"))
 
 
+def padded(dbf, header_length, record_length, count, pad):
+    """The records of `dbf` with `pad` after each, and the header's record length saying so."""
+    out = bytearray(dbf[:header_length])
+    out[10:12] = struct.pack("<H", record_length + len(pad))
+    for n in range(count):
+        at = header_length + n * record_length
+        out += dbf[at:at + record_length] + pad
+    return bytes(out + b"\x1a")
+
+
 def sample(mode, dbf, dbt=b""):
     return bytes([mode]) + struct.pack("<H", len(dbf)) + dbf + dbt
 
@@ -74,6 +84,25 @@ seeds = {
                                   ("D", 8, 0, "J"), ("I", 1, 0, "K"), ("C", 2, 0, "P"),
                                   ("N", 4, 1, "R"), ("L", 1, 0, "S")]),
 }
+memo_fields = [("ID", "C", 2, 0), ("NOTE", "M", 10, 0)]
+# Records naming blocks 1 to 6, a header saying block 2 is free, and block 6 run to the end
+# of the file without its end mark.
+damaged = memo(2, [(n, b"text %d" % n) for n in range(1, 6)]) + b"tail" * 20
+seeds["memo-damaged"] = sample(0, table(0x83, memo_fields,
+                                        [(b" ", [b"%d" % n, b"%10d" % n]) for n in range(1, 7)]),
+                               damaged)
+# Longer than 4096 bytes: texts of one to three blocks for forty records.
+long_texts, block = [], 1
+for n in range(40):
+    text = bytes([0x41 + n % 26]) * (100 + 37 * n)
+    long_texts.append((block, text))
+    block += len(text) // 512 + 1
+seeds["memo-long"] = sample(1, table(0x83, memo_fields,
+                                     [(b" ", [b"%d" % n, b"%10d" % b]) for n, (b, _) in
+                                      enumerate(long_texts)]),
+                            memo(block, long_texts))
+plain = table(0x03, prices, [(b" ", [b"r%d" % n, b"%10.2f" % (n + 0.5), b"22"]) for n in range(5)])
+seeds["padded"] = sample(2, padded(plain, 32 + 32 * 3 + 2, 1 + 10 + 10 + 2, 5, b"\x01\xfe"))
 os.makedirs(sys.argv[1], exist_ok=True)
 for name, data in seeds.items():
     with open(os.path.join(sys.argv[1], "seed-" + name), "wb") as f:

@@ -2,7 +2,8 @@
 // file), reading every field, assigning every field kind, appending, rewriting the header,
 // creating tables from a fuzzed field list, and opening again what was written. Beside the
 // sanitizers it checks that what the layer reads back is what it wrote, that a memo text is
-// written only where the field's block or the free space lies, and that a header rewrite
+// written only where the field's block or the free space lies, that no memo write changes
+// the text of any other field (checked again after reopening), and that a header rewrite
 // leaves the header length and the descriptors as they were.
 //
 // Input: byte 0 chooses the mode (bit 0 shared, bit 1 deleted filter, bit 2 read-only,
@@ -101,12 +102,54 @@ bool probeReadsBack(const FieldDescription& field, const Value& probe, const Val
   }
 }
 
+// The memo text starting at `block` in the memo file's bytes, as the layer reads it: up to
+// the first 0x1A or the end of the file. `end` gets the offset of that 0x1A (or the end).
+std::string memoTextAt(const std::string& file, uint64_t block, uint64_t& end) {
+  const uint64_t start = block * kMemoBlockSize;
+  if (block == 0 || start >= file.size()) {
+    end = start;
+    return "";
+  }
+  size_t mark = file.find(static_cast<char>(kEndOfFileMark), start);
+  end = mark == std::string::npos ? file.size() : mark;
+  return file.substr(start, end - start);
+}
+
+// What a memo field held: its block and the text there.
+struct MemoEntry {
+  uint64_t block = 0;
+  std::string text;
+};
+
 struct Harness {
   MemoryPlatform mem;
   Process proc{mem.platform};
   // The value each assigned field read right after its last assignment, by record and field.
   std::map<std::pair<uint32_t, int>, Value> written;
   int memoChecks = 0;
+  // The memo texts of the table by record and field, those read at the open and those
+  // written since: no other memo write may change one. Dropped when the checks stop.
+  std::map<std::pair<uint32_t, int>, MemoEntry> memos;
+  bool memosKnown = false;
+
+  // Notes the memo texts of the first records (a few hundred fields at most, so that each
+  // check stays short) before anything is written.
+  void noteMemos(WorkArea& area) {
+    memosKnown = area.driver() != Driver::Dbf;
+    if (!memosKnown) return;
+    const auto& fields = area.table().fields;
+    for (uint32_t rec = 1; rec <= area.recordCount() && rec <= 4096 && memos.size() < 256; ++rec) {
+      if (!area.moveToRecord(rec)) break;
+      for (size_t n = 1; n <= fields.size(); ++n) {
+        if (fields[n - 1].kind != FieldKind::Memo) continue;
+        const int i = static_cast<int>(n);
+        Value text = area.readField(i);
+        uint64_t block = memoBlockNumber(fields[n - 1], area.recordBuffer());
+        if (block != 0 && text.isText()) memos[{rec, i}] = {block, text.asText()};
+      }
+    }
+    area.moveToRecord(1);
+  }
 
   Harness() {
     // Defaults where allowed; anything else quits, as the program's handling would.
@@ -118,12 +161,17 @@ struct Harness {
 
   // Assigns a memo text and checks that the memo file changed only in the header's next-free
   // number, the block the field named (when that block lies in the file) and the free space
-  // from the next free block on.
+  // from the next free block on, and that every other memo text reads as before.
   bool assignMemo(WorkArea& area, int i, const Value& text) {
     const FieldDescription& field = area.table().fields[i - 1];
+    const uint32_t rec = area.recordNumber();
     // Each check copies the memo file twice: a few hundred per input keep a table of
-    // thousands of memo fields from taking minutes.
-    if (++memoChecks > 256) return area.writeField(i, text);
+    // thousands of memo fields from taking minutes. Past them the texts are not followed.
+    if (++memoChecks > 256) {
+      memosKnown = false;
+      memos.clear();
+      return area.writeField(i, text);
+    }
     std::string before = mem.files.readFile(area.memoFileName()).value_or("");
     uint64_t oldBlock = memoBlockNumber(field, area.recordBuffer());
     uint64_t nextFree =
@@ -134,14 +182,70 @@ struct Harness {
     if (nextFree * kMemoBlockSize > before.size() + (1 << 20)) return false;
     if (!area.writeField(i, text)) return false;
     std::string after = mem.files.readFile(area.memoFileName()).value_or("");
+    const uint64_t newBlock = memoBlockNumber(field, area.recordBuffer());
+    const uint64_t pastEnd = (before.size() + kMemoBlockSize - 1) / kMemoBlockSize;
     bool oldInFile = oldBlock >= 1 && oldBlock <= UINT32_MAX && oldBlock * 512 < before.size();
+    // The bytes that changed, from `changedFrom` to `changedTo` (a grown file changed at its
+    // old end too: a text that ran to the end now reads on).
+    uint64_t changedFrom = UINT64_MAX, changedTo = 0;
     for (size_t at = 4; at < std::max(before.size(), after.size()); ++at) {
       char was = at < before.size() ? before[at] : 0, is = at < after.size() ? after[at] : 0;
-      if (was == is) continue;
+      if (was == is && (at < before.size()) == (at < after.size())) continue;
+      changedFrom = std::min<uint64_t>(changedFrom, at);
+      changedTo = at;
+      // Within the old file only the field's own block and the free space (past both the
+      // header's number and the end) may change; past the old end there is no text yet.
       bool inOld = oldInFile && at / 512 == oldBlock;
-      check(inOld || at / 512 >= nextFree, "a memo text landed on a block the field does not name");
+      check(at >= before.size() || inOld || at / 512 >= std::max(nextFree, pastEnd),
+            "a memo text landed on a block the field does not name");
+    }
+    if (!memosKnown) return true;
+    // A text replaced in place may be read by another field too (a damaged file where two
+    // records name one block, or a text without its end mark that runs on into it): such a
+    // text changes with it, and is followed no further.
+    const bool inPlace = oldBlock != 0 && newBlock == oldBlock;
+    for (auto it = memos.begin(); it != memos.end();) {
+      if (it->first == std::make_pair(rec, i)) {
+        ++it;
+        continue;
+      }
+      const MemoEntry& entry = it->second;
+      const uint64_t start = entry.block * kMemoBlockSize, end = start + entry.text.size();
+      if (end < changedFrom || start > changedTo) {
+        ++it;
+        continue;
+      }
+      uint64_t endNow = 0;
+      const std::string now = memoTextAt(after, entry.block, endNow);
+      const bool sharesTheBlock =
+          inPlace && start < (oldBlock + 1) * kMemoBlockSize && end >= oldBlock * kMemoBlockSize;
+      // A field naming a block past the end of the file names free space.
+      if (now != entry.text && (sharesTheBlock || start >= before.size())) {
+        it = memos.erase(it);
+        continue;
+      }
+      check(now == entry.text, "a memo write changed the text of another field");
+      ++it;
+    }
+    if (newBlock != 0) {
+      Value got = area.readField(i);
+      memos[{rec, i}] = {newBlock, got.isText() ? got.asText() : std::string()};
+    } else {
+      memos.erase({rec, i});
     }
     return true;
+  }
+
+  // Every memo text followed reads as it was after the last write (the table is open).
+  void checkMemos(WorkArea& area) {
+    if (!memosKnown) return;
+    for (const auto& [at, entry] : memos) {
+      check(area.moveToRecord(at.first) && area.recordNumber() == at.first,
+            "a record with a memo text is gone");
+      Value text = area.readField(at.second);
+      check(text.isText() && text.asText() == entry.text,
+            "a memo text reads otherwise after reopening");
+    }
   }
 
   // Assigns the field's probe (and first a few values of other kinds), checking the values
@@ -181,6 +285,7 @@ struct Harness {
             "a written record is gone");
       check(sameValue(area->readField(at.second), value), "a field reads other than it was stored");
     }
+    checkMemos(*area);
     DBCLOSEAREA(proc);
   }
 
@@ -208,6 +313,7 @@ struct Harness {
         fieldCount = area->table().fields.size();
         recordLength = area->table().recordLength;
         if (mode & 1) area->lockBytes(LockOp::FileLock);
+        noteMemos(*area);
         if (mode & 64) {
           DBAPPEND(proc);
           appended = !NETERR(proc) && !area->readOnly();
@@ -280,6 +386,7 @@ struct Harness {
       return;
     }
     WorkArea* area = currentWorkArea(proc);
+    memosKnown = true;  // a new table holds no memo text yet
     const TableDescription& table = area->table();
     check(table.fields.size() == wanted, "a created table has another number of fields");
     check(table.headerLength == 32 + 32 * wanted + 2, "a created header length is not 32n + 34");

@@ -40,9 +40,11 @@ class MemoFile {
   // be read ends the text there and sets `error` to the system's code (kOsOk otherwise).
   std::string read(uint64_t block, int& error);
   // Stores a text; returns the block number for the field (0 for the empty text), or
-  // nothing when the file is missing or could not be written. A short text replaces the old
-  // one at `oldBlock` when that block lies in the file; any other text goes to the next
-  // free block.
+  // nothing when the file is missing, could not be written or (shared) its lock was
+  // refused; nothing is written then. Free space starts at the larger of the header's
+  // next-free number and the first block past the end of the file. A short text replaces
+  // the old one at `oldBlock` when that block lies below both; any other text goes to the
+  // start of the free space.
   std::optional<uint32_t> write(uint64_t oldBlock, std::string_view text);
 
  private:

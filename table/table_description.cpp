@@ -49,6 +49,19 @@ size_t descriptorSlots(const TableDescription& table) {
   return (table.headerLength - kHeaderSize) / kDescriptorSize;
 }
 
+bool recordsLaidOutByStoredLength(const TableDescription& table, uint64_t fileSize) {
+  if (table.storedRecordLength <= table.recordLength || fileSize < table.headerLength) {
+    return false;
+  }
+  const uint64_t records = fileSize - table.headerLength;
+  auto fills = [&](uint64_t length) {
+    const uint64_t bytes = uint64_t{table.storedRecordCount} * length;
+    return records == bytes || records == bytes + 1;
+  };
+  // Both filling it (no records, say) is no sign of another layout.
+  return fills(table.storedRecordLength) && !fills(table.recordLength);
+}
+
 bool fieldFromLetter(char letter, uint8_t lengthByte, uint8_t decimalsByte,
                      FieldDescription& field) {
   field.letter = letter;

@@ -47,8 +47,10 @@ struct TableDescription {
   uint32_t storedRecordCount = 0;                          // as stored; not used
   uint16_t headerLength = 0;                               // offset of the first record
   uint16_t storedRecordLength = 0;  // as stored; kept for a record length over 65535
-  uint32_t recordLength = 1;        // 1 + the sum of the field lengths
-  bool memo = false;                // the table needs a memo file
+  // 1 + the sum of the field lengths; the stored word when the records are laid out by a
+  // longer one (recordsLaidOutByStoredLength).
+  uint32_t recordLength = 1;
+  bool memo = false;  // the table needs a memo file
   std::vector<FieldDescription> fields;
 
   // The field number (from 1) of `name`, compared without regard to case; 0 when none.
@@ -72,6 +74,13 @@ enum class DescriptorCheck { Ok, NoField, BadType, EmptyName };
 // starts with 0x0D (or, for version 0x30, whose type byte is 0). Fills the fields, their
 // offsets and the record length of `table`, and sets its memo flag for a memo field.
 DescriptorCheck parseDescriptors(const uint8_t* area, size_t slots, TableDescription& table);
+
+// Whether the records of a file of `fileSize` bytes lie at the stored record-length word
+// and not at the length the descriptors give: the word is longer (bytes after the fields of
+// every record), the header's count of records of that length fills the file exactly (with
+// or without the end-of-file mark), and the count of records of the computed length does
+// not. `table` holds the header and the fields as read.
+bool recordsLaidOutByStoredLength(const TableDescription& table, uint64_t fileSize);
 
 // The field's kind, length and decimals from its type letter and descriptor bytes 16 and
 // 17; false for a letter the layer does not know.

@@ -16,6 +16,14 @@ TableHeader::Read TableHeader::read(File& file, TableDescription& table) {
   if (parseDescriptors(area.data(), area.size() / kDescriptorSize, table) != DescriptorCheck::Ok) {
     return Read::Corrupt;
   }
+  // A record-length word that disagrees with the fields is taken as a damaged word, unless
+  // the file shows that another program laid the records out by it (bytes of its own after
+  // the fields). Records read and written at the computed length would then be shifted by
+  // the difference at every step: each write would land across two records.
+  uint64_t size = 0;
+  if (file.size(size) == kOsOk && recordsLaidOutByStoredLength(table, size)) {
+    table.recordLength = table.storedRecordLength;
+  }
   return Read::Ok;
 }
 

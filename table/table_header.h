@@ -16,7 +16,9 @@ class TableHeader {
   // for them or its version byte is not one of a table (may pass on a retry); Corrupt: the
   // descriptors do not describe a table (will not pass).
   enum class Read { Ok, Unreadable, Corrupt };
-  // Reads the header and the descriptors of `file` into `table`.
+  // Reads the header and the descriptors of `file` into `table`. The record length is the
+  // one the fields give, or the stored word when the file is laid out by it
+  // (recordsLaidOutByStoredLength).
   static Read read(File& file, TableDescription& table);
 
   uint32_t recordCount() const { return recordCount_; }

@@ -242,9 +242,8 @@ class WorkArea {
   // The memo text starting at `block` (block 0: the empty text).
   std::string readMemo(uint64_t block);
   // Stores a memo text; returns the block number for the field (0 for the empty text), or
-  // nothing when the memo file could not be written ("Write error" raised). A short text
-  // replaces the old one at `oldBlock` when that block lies in the file; any other text
-  // goes to the next free block.
+  // nothing when the memo file could not be written ("Write error" raised). Where the text
+  // goes: MemoFile::write.
   std::optional<uint32_t> writeMemo(uint64_t oldBlock, std::string_view text);
 
   // Locks and unlocks of a shared table; an exclusive one succeeds without locking.

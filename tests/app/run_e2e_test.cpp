@@ -169,6 +169,45 @@ TEST(RunE2eTest, DamagedTablesAreReportedAndLeftAsTheyWere) {
   }
 }
 
+TEST(RunE2eTest, RecordsLaidOutByALongerStoredWordAreRecalculatedWhereTheyLie) {
+  // Another program's AS.DBF: two bytes of its own after the fields of every record, and
+  // the header's record length says so.
+  const size_t header = 32 + 32 * 5 + 2, length = 53;
+  const std::string plain = priceTableBytes(sampleRecords());
+  const size_t count = (plain.size() - header - 1) / length;
+  auto padded = [&](const std::string& table, size_t from) {
+    std::string out = table.substr(0, header);
+    out[10] = char(length + 2);
+    for (size_t n = 0; n < count; ++n) {
+      out += table.substr(header + n * from, length);
+      out += from == length ? std::string("\x01\xFE") : table.substr(header + n * from + length, 2);
+    }
+    return out + '\x1a';
+  };
+  auto stripped = [&](const std::string& table) {
+    std::string out = table.substr(0, header);
+    out[10] = char(length);
+    for (size_t n = 0; n < count; ++n) out += table.substr(header + n * (length + 2), length);
+    return out + '\x1a';
+  };
+  TempDir plainDir, paddedDir;
+  writeFile(plainDir.file("AS.DBF"), plain);
+  const std::string before = padded(plain, length);
+  writeFile(paddedDir.file("AS.DBF"), before);
+  for (TempDir* dir : {&plainDir, &paddedDir}) {
+    RunResult run = runPrzelicz(dir->path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir->file("error.log")));
+  }
+  // The same records come out as from the table without the extra bytes, which stay.
+  const std::string after = readFile(paddedDir.file("AS.DBF"));
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(stripped(after), readFile(plainDir.file("AS.DBF")));
+  for (size_t n = 0; n < count; ++n) {
+    EXPECT_EQ(after.substr(header + n * (length + 2) + length, 2), "\x01\xFE") << n;
+  }
+}
+
 TEST(RunE2eTest, KilledAtRandomMomentsLeavesEveryRecordWhole) {
   std::vector<PriceRecord> records = manyRecords(100000);
   std::string before = priceTableBytes(records);

@@ -48,6 +48,7 @@ std::string DbfBytes::bytes() const {
       v.resize(fields[i].length, ' ');
       out += v;
     }
+    out += recordPadding;
   }
   if (endMark) out += '\x1A';
   out += trailing;

@@ -25,6 +25,7 @@ struct DbfBytes {
   std::vector<std::pair<char, std::vector<std::string>>> records;
   std::optional<uint32_t> storedCount;   // the header's count; default: the records
   std::optional<uint16_t> storedLength;  // the header's record length; default: computed
+  std::string recordPadding;             // bytes after the fields of every record
   bool endMark = true;
   std::string trailing;  // bytes after everything else
 

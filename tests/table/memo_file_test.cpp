@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/memory/memory_files.h"
 #include "table/table_description.h"
@@ -16,6 +18,8 @@ namespace {
 class MemoFileTest : public ::testing::Test {
  protected:
   void attach(const std::string& bytes, bool shared = false) {
+    memo.close();
+    memo.takeWritten();
     fs.writeFile("t.dbt", bytes);
     memo.attach(
         fs.open("t.dbt", FileAccess::ReadWrite, shared ? FileShare::Shared : FileShare::Exclusive)
@@ -88,6 +92,80 @@ TEST_F(MemoFileTest, ADamagedNextFreeNeverOverwritesTheHeader) {
   attach(memoBytes(0, {}));
   EXPECT_EQ(memo.write(0, "x"), 1u);
   EXPECT_EQ(nextFree(), 2u);
+}
+
+TEST_F(MemoFileTest, FreeSpaceStartsPastEveryBlockInUse) {
+  // Records name blocks 1 to 3; the header's next-free number is damaged in different ways.
+  const std::vector<std::pair<uint32_t, std::string>> texts = {
+      {1, "one"}, {2, "two"}, {3, std::string(kMemoBlockSize + 20, '3')}};  // 3 and 4
+  std::string cutShort = memoBytes(1, texts);
+  cutShort.resize(4 * kMemoBlockSize + 100);  // block 4 only begun: still in use
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint64_t oldBlock;
+    std::string text;
+    uint32_t expectBlock, expectNextFree;
+  } cases[] = {
+      {"next free inside the texts, a new field", memoBytes(2, texts), 0, "new", 5, 6},
+      {"next free inside the texts, a long text", memoBytes(2, texts), 1,
+       std::string(kMemoBlockSize, 'L'), 5, 7},
+      {"a short text at or past next free is not written in place", memoBytes(2, texts), 3, "short",
+       5, 6},
+      {"below next free but cut off by the end of the file", memoBytes(9, texts), 7, "x", 9, 10},
+      {"below both: in place", memoBytes(9, texts), 2, "TWO", 2, 9},
+      {"a block only begun at the end of the file", cutShort, 0, "new", 5, 6},
+      {"next free of 0", memoBytes(0, texts), 0, "new", 5, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    attach(c.bytes);
+    std::optional<uint32_t> block = memo.write(c.oldBlock, c.text);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(*block, c.expectBlock);
+    EXPECT_EQ(nextFree(), c.expectNextFree);
+    EXPECT_EQ(read(*block), c.text);
+    for (const auto& [at, text] : texts) {
+      if (at != *block) {
+        EXPECT_EQ(read(at), text) << "block " << at;
+      }
+    }
+  }
+}
+
+TEST_F(MemoFileTest, ATextRunningToTheEndOfTheFileDoesNotRunOnIntoTheNextOne) {
+  struct Case {
+    const char* what;
+    size_t tail;  // bytes of block 2, none of them 0x1A
+    uint32_t expectBlock;
+  } cases[] = {
+      {"a whole block: the end mark takes a block of its own", kMemoBlockSize, 4},
+      {"a block begun: the end mark follows it", 100, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    attach(memoBytes(2, {{1, "one"}}) + std::string(c.tail, 'z'));
+    EXPECT_EQ(memo.write(0, "new"), c.expectBlock);
+    EXPECT_EQ(nextFree(), c.expectBlock + 1);
+    EXPECT_EQ(read(2), std::string(c.tail, 'z'));
+    EXPECT_EQ(read(c.expectBlock), "new");
+  }
+}
+
+TEST_F(MemoFileTest, ARefusedLockWritesNothing) {
+  for (int refusal : {kOsLockViolation, kOsInvalidParameter}) {  // ENOLCK, EINVAL
+    SCOPED_TRACE(refusal);
+    attach(memoBytes(3, {{1, "one"}, {2, "two"}}), true);
+    const std::string before = *fs.readFile("t.dbt");
+    for (uint64_t oldBlock : {0, 1}) {  // a new block, in place
+      fs.failNth(FileOp::Lock, 1, refusal);
+      EXPECT_EQ(memo.write(oldBlock, "new"), std::nullopt);
+      EXPECT_EQ(*fs.readFile("t.dbt"), before);
+      EXPECT_FALSE(memo.takeWritten());
+      EXPECT_TRUE(fs.locks("t.dbt").empty());
+    }
+    EXPECT_EQ(memo.write(0, "new"), 3u) << "the next write that gets the lock goes ahead";
+  }
 }
 
 TEST_F(MemoFileTest, FailuresReportNothingWrittenAndReleaseTheLock) {

@@ -243,6 +243,29 @@ TEST_F(TableIoTest, ASharedHeaderIsNeverWrittenWithoutItsLock) {
   EXPECT_TRUE(mem.files.locks("as.dbf").empty());
 }
 
+TEST_F(TableIoTest, ASharedMemoIsNeverWrittenWithoutItsLock) {
+  DbfBytes t = memoTable();
+  t.add({"a", "         1"});
+  mem.files.writeFile("as.dbf", t.bytes());
+  const std::string memo = memoBytes(2, {{1, "old"}});
+  mem.files.writeFile("as.dbt", memo);
+  openAs(true);
+  WorkArea& area = *currentWorkArea(proc);
+  area.lockBytes(LockOp::FileLock);
+  for (const std::string& text : {std::string("new"), std::string(700, 'n')}) {
+    SCOPED_TRACE(text.size());
+    errors.clear();
+    mem.files.failNth(FileOp::Lock, 1, kOsLockViolation);  // ENOLCK: refused, not busy
+    EXPECT_THROW(FIELDPUT(proc, "NOTE", Value::text(text)), QuitSignal);
+    proc.quitRequested = false;
+    EXPECT_EQ(codes(), std::vector<std::string>{"24/1011"});
+    EXPECT_EQ(file("as.dbt"), memo);
+    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "old");
+  }
+  DBCLOSEAREA(proc);
+  EXPECT_EQ(file("as.dbf"), t.bytes());
+}
+
 TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};

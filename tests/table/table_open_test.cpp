@@ -4,6 +4,7 @@
 
 #include "table/commands.h"
 #include "table/field_access.h"
+#include "table/lock_commands.h"
 #include "table/traversal.h"
 #include "table/work_area.h"
 #include "tests/table/dbf_bytes.h"
@@ -196,7 +197,11 @@ TEST_F(TableOpenTest, Version30FieldListEndsAtATypeByteOfZero) {
   ASSERT_TRUE(openAs());
   const TableDescription& d = currentWorkArea(proc)->table();
   ASSERT_EQ(d.fields.size(), 2u);
-  EXPECT_EQ(d.recordLength, 12u);
+  // Every record still holds the bytes of the unnamed descriptor: the records lie 16 bytes
+  // apart, as the header says.
+  EXPECT_EQ(d.recordLength, 16u);
+  currentWorkArea(proc)->moveToRecord(2);
+  EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "def  ");
 }
 
 TEST_F(TableOpenTest, TheRecordCountComesFromTheFileSize) {
@@ -234,15 +239,84 @@ TEST_F(TableOpenTest, TheRecordCountComesFromTheFileSize) {
   }
 }
 
-TEST_F(TableOpenTest, TheRecordLengthComesFromTheDescriptors) {
+TEST_F(TableOpenTest, TheStoredRecordLengthIsUsedOnlyWhereTheFileIsLaidOutByIt) {
+  // Records of 12 bytes; the word says 14 where another program put two bytes after them.
+  auto laidOut = [this](const std::string& padding, uint16_t word) {
+    DbfBytes t = table();
+    t.add({"ghi", "  3.75"}, '*');
+    t.recordPadding = padding;
+    t.storedLength = word;
+    return t;
+  };
+  DbfBytes padded = laidOut("XY", 14);
+  DbfBytes noMark = padded;
+  noMark.endMark = false;
+  DbfBytes staleCount = padded;
+  staleCount.storedCount = 2;
+  DbfBytes empty = laidOut("", 14);
+  empty.records.clear();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t length, count;
+  };
+  std::vector<Case> cases = {
+      {"padded records and the end mark", padded.bytes(), 14, 3},
+      {"padded records without the end mark", noMark.bytes(), 14, 3},
+      {"a word that fills nothing", laidOut("", 40).bytes(), 12, 3},
+      {"records at the computed length", laidOut("", 14).bytes(), 12, 3},
+      {"a word shorter than the fields", laidOut("", 10).bytes(), 12, 3},
+      {"the header's count does not fit the file", staleCount.bytes(), 12, 3},
+      {"no records: both fit", empty.bytes(), 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mem.files.writeFile("as.dbf", c.bytes);
+    ASSERT_TRUE(openAs());
+    WorkArea& area = *currentWorkArea(proc);
+    EXPECT_EQ(area.table().recordLength, c.length);
+    EXPECT_EQ(area.recordCount(), c.count);
+    if (c.length == 14 || c.bytes == laidOut("", 14).bytes()) {
+      area.moveToRecord(2);
+      EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "def  ");
+      EXPECT_DOUBLE_EQ(FIELDGET(proc, "PRICE").asDouble(), 2.25);
+      EXPECT_FALSE(area.isDeleted());
+      area.moveToRecord(3);
+      EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "ghi  ");
+      EXPECT_TRUE(area.isDeleted());
+    }
+    DBCLOSEAREA(proc);
+    EXPECT_EQ(file("as.dbf"), c.bytes);
+  }
+}
+
+TEST_F(TableOpenTest, RecordsLaidOutByTheStoredWordKeepTheirOwnBytes) {
   DbfBytes t = table();
-  t.storedLength = 40;
-  mem.files.writeFile("as.dbf", t.bytes());
-  ASSERT_TRUE(openAs());
-  EXPECT_EQ(currentWorkArea(proc)->table().recordLength, 12u);
-  DBEVAL(proc, [] {}, {.recordNumber = 2});
-  EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "def  ");
-  EXPECT_DOUBLE_EQ(FIELDGET(proc, "PRICE").asDouble(), 2.25);
+  t.recordPadding = "XY";
+  t.storedLength = 14;
+  DbfBytes expected = t;
+  for (auto& record : expected.records) record.second[1] = "  9.50";
+  expected.add({"new", ""});
+  // The appended record is blank past its fields; the header is rewritten for it.
+  std::string records = expected.bytes().substr(t.headerLength(), 3 * 14);
+  records.replace(3 * 14 - 2, 2, "  ");
+  for (OpenMode m : {OpenMode::Exclusive, OpenMode::Shared}) {
+    SCOPED_TRACE(m == OpenMode::Shared ? "shared" : "exclusive");
+    mode = m;
+    mem.files.writeFile("as.dbf", t.bytes());
+    open();
+    DBEVAL(proc, [this] { FIELDPUT(proc, "PRICE", Value::floating(9.5, 2)); });
+    DBAPPEND(proc);
+    FIELDPUT(proc, "NAME", Value::text("new"));
+    DBCLOSEAREA(proc);
+    std::string now = file("as.dbf");
+    EXPECT_EQ(now.substr(4, t.headerLength() - 4),
+              expected.bytes().substr(4, t.headerLength() - 4));
+    EXPECT_EQ(now.substr(t.headerLength(), 3 * 14), records);
+    // An exclusive table gets its end-of-file mark back; a shared one is left without.
+    EXPECT_EQ(now.substr(t.headerLength() + 3 * 14), m == OpenMode::Shared ? "" : "\x1A");
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 TEST_F(TableOpenTest, TheDescriptionHoldsWhatTheHeaderSays) {
