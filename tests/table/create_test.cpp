@@ -227,6 +227,39 @@ TEST_F(CreateTest, ACreateErrorIsRetriedWhileTheHandlerAsksForIt) {
   EXPECT_EQ(file("c.dbf").size(), 67u);
 }
 
+// A table with a memo field is created whole or not at all: when the memo file cannot be
+// created or written, the table file made before it is gone again, however the error
+// handling ends the creation (a "Quit", or a BREAK out of it).
+TEST_F(CreateTest, ATableWhoseMemoFileFailsIsNotLeftBehind) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    int nth;
+    Answer answer;
+  } cases[] = {
+      {"the memo file cannot be created", FileOp::Open, 2, Answer::Quit},
+      {"the handler breaks out of the memo file's create error", FileOp::Open, 2, Answer::Break},
+      {"the memo file's block cannot be written", FileOp::Write, 4, Answer::Quit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    mem.files.failNth(c.op, c.nth, 5);
+    handler.otherwise = c.answer;
+    try {
+      create("m", {entry("NAME", "C", 5), entry("TEXT", "M", 10)});
+    } catch (const BreakSignal&) {
+      EXPECT_EQ(c.answer, Answer::Break);
+    } catch (const QuitSignal&) {
+      EXPECT_EQ(c.answer, Answer::Quit);
+      proc.quitRequested = false;
+    }
+    EXPECT_FALSE(mem.files.exists("m.dbf"));
+    EXPECT_FALSE(mem.files.exists("m.dbt"));
+    EXPECT_EQ(tables(proc).usedNumbers().size(), 0u);
+  }
+}
+
 TEST_F(CreateTest, TheStructureTableIsCreatedAndLeftOpenUnderItsNamePart) {
   tables(proc).select(4);
   EXPECT_TRUE(__DBCREATE(proc, Value::text("strukt07")).asLogical());

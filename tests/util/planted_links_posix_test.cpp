@@ -90,6 +90,9 @@ TEST_F(PlantedLinksTest, DbcreateRefusesTheLinkAsATableOrMemoFileThatCannotBeCre
       }
       EXPECT_EQ(errors(), std::vector<std::string>{c.error});
       EXPECT_EQ(contentOf(target), target == victim ? "precious" : "<missing>");
+      // Nothing of the refused creation stays: a table left without its memo file would
+      // later write its texts through the link.
+      EXPECT_FALSE(fs::exists("x.dbf"));
       fs::remove(c.link);
       fs::remove("x.dbf");
     }
