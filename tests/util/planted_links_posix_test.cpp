@@ -92,7 +92,9 @@ TEST_F(PlantedLinksTest, DbcreateRefusesTheLinkAsATableOrMemoFileThatCannotBeCre
       EXPECT_EQ(contentOf(target), target == victim ? "precious" : "<missing>");
       // Nothing of the refused creation stays: a table left without its memo file would
       // later write its texts through the link.
-      if (std::string_view(c.type) == "M") EXPECT_FALSE(fs::exists(fs::symlink_status("x.dbf")));
+      if (std::string_view(c.type) == "M") {
+        EXPECT_FALSE(fs::exists(fs::symlink_status("x.dbf")));
+      }
       fs::remove(c.link);
       fs::remove("x.dbf");
     }
