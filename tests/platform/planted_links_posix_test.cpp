@@ -254,7 +254,8 @@ TEST_F(PlantedLinksTest, ALinkSwappedInDuringAnOpenIsNeverFollowed) {
     swapper.join();
     EXPECT_EQ(contentOf(victim), "precious");
     EXPECT_GT(opened, 0);
-    fs::remove(link);
+    // The swapper may have stopped with the two exchanged: neither is followed when removed.
+    fs::remove_all(link);
     fs::remove_all(swapped);
   }
 }
