@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
+
 namespace przelicz {
 
 namespace {
@@ -67,6 +69,18 @@ NameParts splitName(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash == std::string_view::npos) return {std::string_view(), name};
   return {name.substr(0, slash + 1), name.substr(slash + 1)};
+}
+
+int unusableNameCode(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return kOsInvalidName;
+  size_t partStart = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+      if (i - partStart > kMaxNamePart) return kOsFilenameTooLong;
+      partStart = i + 1;
+    }
+  }
+  return kOsOk;
 }
 
 }  // namespace przelicz

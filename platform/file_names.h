@@ -2,6 +2,7 @@
 // regard to ASCII case.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ bool matchesWildcards(std::string_view pattern, std::string_view name, bool igno
 
 // Equality of two names with ASCII letters compared without regard to case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// The longest part (a directory or file name) that the file systems of every platform hold
+// in one entry.
+inline constexpr size_t kMaxNamePart = 255;
+
+// Why no file can have `name`, checked before anything is looked up: 123 (invalid name) for a
+// name that holds a NUL byte, which every system call would take as the end of the name and
+// so reach another file; 206 (name too long) for one with a part longer than kMaxNamePart
+// bytes; 0 for a name that may be used. A name is never cut to fit.
+int unusableNameCode(std::string_view name);
 
 // The directory part of a slash-separated name (up to and including the last slash; empty
 // when there is none) and the last part.

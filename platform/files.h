@@ -12,7 +12,14 @@
 // exists, otherwise the single entry of its directory that matches it without regard to case
 // (several such entries and no exact one: not found). This holds for every lookup of an
 // existing file (open, exists, erase, rename) and for every directory on the way; create
-// replaces the entry that matches so.
+// replaces the entry that matches so. A name is never cut: one that no file can have (a NUL
+// byte, a part longer than 255 bytes) is refused by every operation, 123 or 206, before any
+// file is looked at.
+//
+// Where the file system has symbolic links, open, create, erase and rename follow a link, at
+// the name or in the directories of the name, only when it belongs to the user running the
+// program or to root; another user's link answers 5 and nothing is opened, created, erased or
+// moved through it. Erase and rename do not follow a link at the name itself: they act on it.
 #pragma once
 
 #include <cstddef>
@@ -104,14 +111,14 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing file. An open that the share modes of other handles forbid answers
-  // 32; a missing file 2, a missing directory on the way 3, a directory 5.
+  // Opens an existing file, for reading and for writing alike under the link rule above. An
+  // open that the share modes of other handles forbid answers 32; a missing file 2, a
+  // missing directory on the way 3, a directory 5.
   virtual OpenResult open(std::string_view name, FileAccess access, FileShare share) = 0;
   // Creates the file for reading and writing, held exclusively, replacing an existing one
   // (which is cut to 0 bytes). A file that another handle has open is left as it is and
-  // answers 32. Where the file system has symbolic links, a link at the name is followed
-  // only when it belongs to the user running the program; another user's link answers 5 and
-  // nothing is created or written through it.
+  // answers 32. A link of the running user (or root) that leads nowhere creates the file it
+  // names; another user's link answers 5 and nothing is created or written through it.
   virtual OpenResult create(std::string_view name) = 0;
 
   // The existence test: whether `name` names a file (not a directory). The name may hold

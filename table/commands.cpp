@@ -53,7 +53,9 @@ void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const V
     raiseCommandError(proc, kErrArg, kSubNoFileName, "DBUSEAREA", false);
     return;
   }
-  std::string file = fileName.asText().substr(0, 255);
+  // The whole name, however long: a name cut to fit would open another table. One that the
+  // platform cannot hold is refused by the open itself, with the open error.
+  std::string file = fileName.asText();
 
   std::string aliasText = alias.isText() ? normalizeAlias(alias.asText()) : std::string();
   if (aliasText.empty()) aliasText = normalizeAlias(namePart(file));

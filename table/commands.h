@@ -17,9 +17,11 @@ class WorkArea;
 // empty work area. The driver is the default ("DBFNTX") unless a non-empty text names
 // another; the alias defaults to the file's name part; ".dbf" is added to a name without
 // extension; shared and readOnly default to the opposite of the exclusive default and to
-// false. Raises the argument errors 1005 and 1015, the alias errors 1010 and 1011 and the
-// open errors of the table. A failed open sets the network-error flag and leaves the work
-// area empty. Arguments of the wrong kind count as not given.
+// false. The name is used whole: one that the platform cannot hold (a part longer than 255
+// bytes, a NUL byte) fails with the open error. Raises the argument errors 1005 and 1015,
+// the alias errors 1010 and 1011 and the open errors of the table. A failed open sets the
+// network-error flag and leaves the work area empty. Arguments of the wrong kind count as not
+// given.
 void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const Value& fileName,
                const Value& alias, const Value& shared, const Value& readOnly,
                const Value& codePage = Value());

@@ -56,7 +56,9 @@ Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, con
   const bool open = keepOpen.isLogical();
   const Value failed = open ? Value::logical(false) : Value();
 
-  std::string file = fileName.isText() ? fileName.asText().substr(0, 255) : std::string();
+  // The whole name, however long: a name cut to fit would replace another table. One that
+  // the platform cannot hold is refused by the create itself, with the create error.
+  std::string file = fileName.isText() ? fileName.asText() : std::string();
   if (!argumentsWellFormed(file, fieldList)) {
     raiseCommandError(proc, kErrArg, kSubCreateArgument, "DBCREATE", false);
     return failed;

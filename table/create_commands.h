@@ -10,9 +10,10 @@ class Process;
 // DBCREATE(fileName, fieldList, [driver], [keepOpen], [alias], [codePage]): writes a new
 // table file (".dbf" added to a name without extension) from a field list, an array of
 // arrays {name, type, length, decimals}, and its ".dbt" memo file when a memo field is
-// listed; an existing file is replaced. keepOpen counts only when it is a logical: true
-// opens the new table in the lowest empty work area, false in the current one (closing its
-// table first), under the alias (default: the file's name part), shared unless the
+// listed; an existing file is replaced. The name is used whole: one that the platform cannot
+// hold fails with the create error 20/1004, and nothing is written. keepOpen counts only when it is
+// a logical: true opens the new table in the lowest empty work area, false in the current one
+// (closing its table first), under the alias (default: the file's name part), shared unless the
 // exclusive default is on. Without keepOpen the current work-area number is the same
 // afterwards and the result is NIL; with it the result is whether the table is open (a
 // failed open sets the network-error flag). Clears the network-error flag first.

@@ -139,6 +139,20 @@ bool WorkArea::createTable(const std::string& fileName) {
   }
   dataFile_ = createFile(proc_, *this, name, true);
   if (!dataFile_) return false;
+  // All or nothing: a table whose memo file (or header) could not be written would open
+  // later as a table with a memo field and no memo file of its own, and the next memo write
+  // would go to whatever then stands at the memo name. So on any failure from here on, also
+  // when the error handling unwinds the stack, the table file is closed and erased again.
+  struct Undo {
+    WorkArea& area;
+    const std::string& name;
+    bool done = false;
+    ~Undo() {
+      if (done) return;
+      area.closeFiles();
+      area.proc_.platform.files.erase(name);
+    }
+  } undo{*this, name};
   fileName_ = name;
   shared_ = readOnly_ = false;
   header_.setRecordCount(0);
@@ -164,16 +178,11 @@ bool WorkArea::createTable(const std::string& fileName) {
   end[1] = 0x00;
   end[2] = kEndOfFileMark;
 
-  if (!writeTableHeader()) {
-    closeFiles();
-    return false;
-  }
+  if (!writeTableHeader()) return false;
   IoResult wrote = dataFile_->writeAt(kHeaderSize, descriptors.data(), descriptors.size());
-  if (wrote.bytes != descriptors.size()) {
-    closeFiles();
-    return false;
-  }
-  if (table_.memo) return createMemoFile(withExtension(name, kMemoExtension));
+  if (wrote.bytes != descriptors.size()) return false;
+  if (table_.memo && !createMemoFile(withExtension(name, kMemoExtension))) return false;
+  undo.done = true;
   return true;
 }
 
@@ -183,7 +192,11 @@ bool WorkArea::createMemoFile(const std::string& memoFileName) {
   uint8_t block[kMemoBlockSize] = {};
   writeU32(block, 1);
   IoResult wrote = memo->writeAt(0, block, kMemoBlockSize);
-  if (wrote.bytes != kMemoBlockSize || memo->truncate(kMemoBlockSize) != kOsOk) return false;
+  if (wrote.bytes != kMemoBlockSize || memo->truncate(kMemoBlockSize) != kOsOk) {
+    memo.reset();  // closed first: an open file is not erased
+    proc_.platform.files.erase(memoFileName);
+    return false;
+  }
   memo_.attach(std::move(memo), shared_);
   memo_.setName(memoFileName);
   return true;

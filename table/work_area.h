@@ -279,10 +279,12 @@ class WorkArea {
   // a directory part goes to the default directory), replacing an existing one, and the
   // memo file when a memo field exists. The file stays open in this work area. Raises
   // "Create error" (20/1004, CANRETRY, CANDEFAULT; retried while the answer is retry) and
-  // the "Write error" of the header.
+  // the "Write error" of the header. All or nothing: when any step fails (the memo file
+  // cannot be created, say), the table file is closed and erased again.
   bool createTable(const std::string& fileName);
   // Writes a new memo file of one 512-byte block whose first 4 bytes hold 1, replacing an
-  // existing one. Raises "Create error" (20/1004, CANRETRY only) while it cannot.
+  // existing one. Raises "Create error" (20/1004, CANRETRY only) while it cannot; a memo file
+  // created but not written is erased again.
   bool createMemoFile(const std::string& memoFileName);
 
   // Fills SEVERITY and SUBSYSTEM (the driver name) and hands the record to the handler.

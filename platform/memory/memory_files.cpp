@@ -223,6 +223,7 @@ bool MemoryFileSystem::injectedFailure(FileOp op, int& osCode) {
 OpenResult MemoryFileSystem::open(std::string_view name, FileAccess access, FileShare share) {
   OpenResult result;
   if (injectedFailure(FileOp::Open, result.error)) return result;
+  if ((result.error = unusableNameCode(name)) != kOsOk) return result;
   std::string key = resolve(name);
   if (directories_.count(key)) {
     result.error = kOsAccessDenied;
@@ -249,6 +250,7 @@ OpenResult MemoryFileSystem::open(std::string_view name, FileAccess access, File
 OpenResult MemoryFileSystem::create(std::string_view name) {
   OpenResult result;
   if (injectedFailure(FileOp::Open, result.error)) return result;
+  if ((result.error = unusableNameCode(name)) != kOsOk) return result;
   std::string key = resolve(name);
   if (key.empty() || directories_.count(key)) {
     result.error = kOsAccessDenied;
@@ -272,7 +274,7 @@ OpenResult MemoryFileSystem::create(std::string_view name) {
 }
 
 bool MemoryFileSystem::exists(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || unusableNameCode(name) != kOsOk) return false;
   std::string slashed = withSlashes(name);
   if (slashed.back() == '/') return false;
   NameParts parts = splitName(slashed);
@@ -287,6 +289,7 @@ bool MemoryFileSystem::exists(std::string_view name) {
 }
 
 int MemoryFileSystem::erase(std::string_view name) {
+  if (int unusable = unusableNameCode(name)) return unusable;
   std::string key = resolve(name);
   if (directories_.count(key)) return kOsAccessDenied;
   auto it = files_.find(key);
@@ -297,6 +300,8 @@ int MemoryFileSystem::erase(std::string_view name) {
 }
 
 int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
+  if (int unusable = unusableNameCode(from)) return unusable;
+  if (int unusable = unusableNameCode(to)) return unusable;
   std::string source = resolve(from);
   auto it = files_.find(source);
   if (it == files_.end()) return directories_.count(source) ? kOsAccessDenied : missingCode(source);

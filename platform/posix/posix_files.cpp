@@ -122,13 +122,9 @@ class LeasedFiles {
     auto it = std::find(keys_.begin(), keys_.end(), key);
     if (it != keys_.end()) keys_.erase(it);
   }
-  // Whether `path` (followed to its file) is one of ours.
-  bool holds(const std::string& path) const {
-    if (keys_.empty()) return false;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return std::find(keys_.begin(), keys_.end(), Key{st.st_dev, st.st_ino}) != keys_.end();
-  }
+  // Whether the file of `key` is one of ours. Asked with the device and inode of a file looked
+  // at through an O_PATH descriptor, which opens nothing that could break the lease.
+  bool holds(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
 
  private:
   std::vector<Key> keys_;  // a handful at most: the tables of one run and their memo files
@@ -302,13 +298,6 @@ class PosixFile final : public File {
   LeasedFiles::Key leaseKey_{};
 };
 
-// The code for a failed open of `path`. Every open here carries O_NONBLOCK, so an open of a
-// regular file refused with EWOULDBLOCK met another program's write lease: the file is in use.
-int openErrorCode(const std::string& path, int error) {
-  if (error == EWOULDBLOCK) return kOsSharingViolation;
-  return error == ENOENT && !parentDirectoryExists(path) ? kOsPathNotFound : osCodeFromErrno(error);
-}
-
 // Takes over a descriptor opened with O_NONBLOCK: refuses what is not a regular file, and
 // takes the share-mode guard: the sentinel lock, and for an exclusive open with `lease`, the
 // write lease. The descriptor is closed on failure.
@@ -343,109 +332,286 @@ OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share
   return result;
 }
 
-// Opens `path` for the file layer: never blocks on a FIFO or on another program's lease,
-// refuses what is not a regular file (as opening a directory is refused with 5), and takes
-// the share-mode guard.
-OpenResult openGuarded(const std::string& path, int flags, mode_t mode, bool readOnly,
-                       FileShare share) {
-  bool writable = (flags & O_ACCMODE) == O_RDWR;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
-  if (fd < 0 && readOnly && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    writable = false;
-    fd = ::open(path.c_str(), (flags & ~O_ACCMODE) | O_RDONLY | O_CLOEXEC | O_NONBLOCK, mode);
-  }
-  if (fd < 0) return OpenResult{openErrorCode(path, errno), nullptr};
-  return adoptDescriptor(fd, readOnly, writable, share, true);
-}
-
-// Creating or replacing a file in a folder that other users may write to.
+// Symbolic links in folders that other users may write to.
 //
-// The program creates its own files (error.log, the creation log, new tables and memo files)
-// in the folder of the tables, which the whole office may write to. An ordinary open follows
-// whatever symbolic link stands at the name, so anyone who can write to the folder could make
-// a run started by another user (an administrator's scheduled job) truncate and write a file
-// of the link's choosing, or create one where the link points. So a link at the name is
-// followed only when it belongs to the user running the program, the rule Linux applies in
-// shared sticky folders; another user's link answers 5, a file that cannot be created, and
-// nothing is opened through it. A link of ours that leads to somebody else's link is refused
-// the same way: every link of the chain must be ours.
+// The tables, their memo files, error.log and the creation log all live in the folder of the
+// tables, which the whole office may write to. The kernel follows whatever symbolic link it
+// meets, at the name or in any folder on the way, so anyone who can write to the folder could
+// make a run started by another user (an administrator's scheduled job) recalculate, append
+// to, cut, erase or copy out a file of the link's choosing. So a link is followed only when it
+// belongs to the user running the program or to root (the system's own links, /var/run and
+// the like), the rule Linux applies in shared sticky folders; another user's link, at the name
+// or in the folder part, is a file that cannot be opened or created (5), and nothing is opened,
+// created, erased or renamed through it. A link of ours that leads to somebody else's link is
+// refused the same way: every link of the chain must be trusted. The rule holds for reads too:
+// a file opened for reading gets a writable descriptor where the permissions allow (for its
+// locks), and what is read is often copied where others can read it (the creation log carries
+// lines of its predecessor over).
 //
 // Races, and why none is left open:
-// - No look at the name comes before the open that decides. The open carries O_NOFOLLOW, so
-//   whatever stands at the name at that moment is created, or opened as a file of its own,
-//   or refused with ELOOP because it is a link, however late the link was put there.
-// - Only a refused open looks at the link, and it does so through a descriptor of that link
-//   itself (O_PATH | O_NOFOLLOW). Its owner (fstat) and its target (readlinkat with an empty
-//   name) both come from that one link, which nobody can change: a link swapped in or moved
-//   aside after that does not matter, and a link of ours cannot be forged by anyone else.
-//   Checking with lstat and then opening with the kernel following the name would leave a
-//   window in which, in a folder without the sticky bit, another user renames our link away
-//   and puts theirs in its place.
-// - The target read from our link is then opened by the same rules, again with O_NOFOLLOW,
-//   so the kernel never follows a link at the last part of a name; a link of ours pointing
-//   at a missing file creates that file, as an administrator who points error.log elsewhere
-//   expects, and never creates one where somebody else's link points.
-// - A name that keeps turning from a link into a file and back makes us look again; after
-//   as many turns as Linux allows links in a chain we give up, as on a chain of links (3).
-// Links in the directory part of a name are followed as the operating system follows them;
-// only the last part, the file itself, is guarded.
-OpenResult createWithoutForeignLinks(std::string path) {
-  constexpr int kMaxTurns = 40;  // the kernel's own limit for a chain of links
-  const uid_t self = ::geteuid();
-  for (int turn = 0; turn < kMaxTurns; ++turn) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd >= 0) return adoptDescriptor(fd, false, true, FileShare::Exclusive);
-    if (errno != ELOOP) return OpenResult{openErrorCode(path, errno), nullptr};
+// - Nothing is looked at by name and then opened by name. The name is walked one part at a
+//   time from a descriptor of the folder reached so far (openat), every part opened with
+//   O_NOFOLLOW, so the kernel never follows a link by itself: whatever stands at a part at
+//   that moment is a folder we now hold, or a file, or a link that we look at ourselves.
+// - A link is looked at through a descriptor of the link itself (O_PATH | O_NOFOLLOW). Its
+//   owner (fstat) and its target (readlinkat with an empty name) both come from that one
+//   link, which nobody can change: a link swapped in or moved aside afterwards does not
+//   matter, and a link of ours cannot be forged by anyone else. Its target is then walked by
+//   the same rules from the folder that holds the link (or from / when it is absolute).
+// - Folders are held by descriptor, so a folder renamed or replaced by a link behind us does
+//   not move the rest of the walk.
+// - The last part is looked at with O_PATH first, which opens nothing that counts: it breaks
+//   no lease and starts no device. Only then is it opened for real, again with O_NOFOLLOW, and
+//   the file opened must be the one looked at (device and inode), else the name changed in
+//   between and we look again. So the files this process holds under a lease are recognised
+//   before any real open of them (a real open would break our own lease).
+// - A name that keeps changing makes us look again; after as many turns as Linux allows links
+//   in a chain we give up, as on a chain of links (3).
+constexpr int kMaxTurns = 40;  // the kernel's own limit for a chain of links
 
-    // The last part is a link (or the directory part loops, which the next open tells).
-    int link = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (link < 0) {
-      if (errno == ENOENT) continue;  // gone meanwhile: look again
-      return OpenResult{openErrorCode(path, errno), nullptr};
+bool trustedLinkOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+// A descriptor that closes itself.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The parts of a slash-separated name, in order; a name ending in a slash ends in ".", so
+// that its last part is the folder itself.
+std::vector<std::string> nameParts(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > i) parts.emplace_back(path.substr(i, slash - i));
+    i = slash + 1;
+  }
+  if (!path.empty() && path.back() == '/') parts.emplace_back(".");
+  return parts;
+}
+
+// Reads the target of a link through a descriptor of the link itself; 0 or an OsCode.
+int linkTarget(int link, std::string& target) {
+  char buffer[PATH_MAX];
+  ssize_t length = ::readlinkat(link, "", buffer, sizeof buffer);
+  if (length < 0) return osCodeFromErrno(errno);
+  if (static_cast<size_t>(length) >= sizeof buffer) return kOsFilenameTooLong;
+  target.assign(buffer, static_cast<size_t>(length));
+  return target.empty() ? kOsPathNotFound : kOsOk;
+}
+
+// A name walked to the folder that holds its last part.
+struct Walked {
+  int error = 0;
+  Descriptor folder;  // O_PATH descriptor of that folder
+  std::string last;   // the last part, not yet looked at
+};
+
+// Walks the folder part of `path`, starting at `from` (a folder descriptor, or -1 for the
+// current directory; an absolute path starts at /), following only trusted links, each of
+// which uses up one of `turnsLeft`. A missing folder or a file on the way is 3.
+Walked walkToFolder(int from, std::string_view path, int& turnsLeft) {
+  Walked out;
+  if (path.empty()) {
+    out.error = kOsFileNotFound;
+    return out;
+  }
+  if (path.size() >= PATH_MAX) {  // what the kernel would refuse to take as one name
+    out.error = kOsFilenameTooLong;
+    return out;
+  }
+  std::vector<std::string> parts = nameParts(path);
+  std::reverse(parts.begin(), parts.end());  // the next part at the back
+  const char* root = path[0] == '/' ? "/" : ".";
+  int base = path[0] == '/' || from < 0 ? AT_FDCWD : from;
+  out.folder.reset(::openat(base, root, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (out.folder.get() < 0) {
+    out.error = osCodeFromErrno(errno);
+    return out;
+  }
+  if (parts.empty()) parts.emplace_back(".");  // "/" itself
+  while (parts.size() > 1) {
+    std::string part = std::move(parts.back());
+    parts.pop_back();
+    if (part == ".") continue;
+    Descriptor next(::openat(out.folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) {
+      out.error = errno == ENOENT ? kOsPathNotFound : osCodeFromErrno(errno);
+      return out;
     }
     struct stat st;
-    if (::fstat(link, &st) != 0) {
-      int error = errno;
-      ::close(link);
-      return OpenResult{osCodeFromErrno(error), nullptr};
+    if (::fstat(next.get(), &st) != 0) {
+      out.error = osCodeFromErrno(errno);
+      return out;
     }
-    if (!S_ISLNK(st.st_mode)) {  // replaced by a file meanwhile: look again
-      ::close(link);
+    if (S_ISDIR(st.st_mode)) {
+      out.folder = std::move(next);
       continue;
     }
-    if (st.st_uid != self) {
-      ::close(link);
-      return OpenResult{kOsAccessDenied, nullptr};
+    if (!S_ISLNK(st.st_mode)) {
+      out.error = kOsPathNotFound;  // a file where a folder should be
+      return out;
     }
-    char target[PATH_MAX];
-    ssize_t length = ::readlinkat(link, "", target, sizeof target);
-    int error = errno;
-    ::close(link);
-    if (length < 0) return OpenResult{osCodeFromErrno(error), nullptr};
-    if (static_cast<size_t>(length) >= sizeof target)
-      return OpenResult{kOsFilenameTooLong, nullptr};
-    std::string next(target, static_cast<size_t>(length));
-    // A relative target is read from the folder that holds the link.
-    if (next.empty() || next[0] != '/') next = std::string(splitName(path).directory) + next;
-    path = std::move(next);
+    if (!trustedLinkOwner(st.st_uid)) {
+      out.error = kOsAccessDenied;
+      return out;
+    }
+    if (--turnsLeft < 0) {
+      out.error = kOsPathNotFound;
+      return out;
+    }
+    std::string target;
+    if ((out.error = linkTarget(next.get(), target)) != kOsOk) return out;
+    // The target's parts come next, walked from the folder that holds the link.
+    if (target[0] == '/') {
+      out.folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (out.folder.get() < 0) {
+        out.error = osCodeFromErrno(errno);
+        return out;
+      }
+    }
+    std::vector<std::string> inner = nameParts(target);
+    parts.insert(parts.end(), inner.rbegin(), inner.rend());
+  }
+  out.last = parts.empty() ? "." : std::move(parts.back());
+  return out;
+}
+
+// What stands at the last part of a walked name, looked at without opening it.
+struct LastPart {
+  int error = 0;  // 0, or the OsCode of the look (2 when nothing stands there)
+  struct stat st {};
+};
+
+LastPart lookAt(int folder, const std::string& last, Descriptor& held) {
+  LastPart out;
+  held.reset(::openat(folder, last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (held.get() < 0) {
+    out.error = osCodeFromErrno(errno);
+    return out;
+  }
+  if (::fstat(held.get(), &out.st) != 0) out.error = osCodeFromErrno(errno);
+  return out;
+}
+
+LeasedFiles::Key keyOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// Walks `path` to its last part, following trusted links at the name too, and gives the
+// folder, the part (never a link: a link is followed or refused) and what stands there
+// (`look.error` 2 when nothing does). A link whose target is missing ends at that target.
+struct Reached {
+  int error = 0;
+  Walked walked;
+  LastPart look;
+};
+
+Reached reachLastPart(const std::string& path, int& turnsLeft) {
+  Reached out;
+  out.walked = walkToFolder(-1, path, turnsLeft);
+  for (;;) {
+    if ((out.error = out.walked.error) != kOsOk) return out;
+    Descriptor held;
+    out.look = lookAt(out.walked.folder.get(), out.walked.last, held);
+    if (out.look.error != kOsOk || !S_ISLNK(out.look.st.st_mode)) return out;
+    if (!trustedLinkOwner(out.look.st.st_uid)) {
+      out.error = kOsAccessDenied;
+      return out;
+    }
+    if (--turnsLeft < 0) {
+      out.error = kOsPathNotFound;
+      return out;
+    }
+    std::string target;
+    if ((out.error = linkTarget(held.get(), target)) != kOsOk) return out;
+    Descriptor linkFolder = std::move(out.walked.folder);
+    out.walked = walkToFolder(linkFolder.get(), target, turnsLeft);
+  }
+}
+
+// The open errors of a last part; every open here carries O_NONBLOCK, so a regular file
+// refused with EWOULDBLOCK met another program's write lease: the file is in use.
+int lastPartOpenCode(int error) {
+  return error == EWOULDBLOCK ? kOsSharingViolation : osCodeFromErrno(error);
+}
+
+// Opens (or, with `create`, creates) `path` for the file layer by the rules above: never
+// blocks on a FIFO or on another program's lease, refuses what is not a regular file (as
+// opening a directory is refused with 5) before opening it, answers "in use" for a file this
+// process holds under a lease without opening it, and takes the share-mode guard (for an
+// exclusive open with `lease`, the write lease too).
+OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool readOnly,
+                                   FileShare share, bool lease) {
+  int turnsLeft = kMaxTurns;
+  while (turnsLeft-- > 0) {
+    Reached reached = reachLastPart(path, turnsLeft);
+    if (reached.error != kOsOk) return OpenResult{reached.error, nullptr};
+    const int folder = reached.walked.folder.get();
+    const char* last = reached.walked.last.c_str();
+    const bool found = reached.look.error == kOsOk;
+    if (!found && !(create && reached.look.error == kOsFileNotFound)) {
+      return OpenResult{reached.look.error, nullptr};
+    }
+    if (found) {
+      if (!S_ISREG(reached.look.st.st_mode)) return OpenResult{kOsAccessDenied, nullptr};
+      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st))) {
+        return OpenResult{kOsSharingViolation, nullptr};
+      }
+    }
+    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
+    bool writable = true;
+    int fd = ::openat(folder, last, flags, 0666);
+    if (fd < 0 && readOnly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      writable = false;
+      fd = ::openat(folder, last, (flags & ~O_ACCMODE) | O_RDONLY, 0666);
+    }
+    if (fd < 0) {
+      if (errno == ELOOP) continue;  // turned into a link after the look: look again
+      return OpenResult{lastPartOpenCode(errno), nullptr};
+    }
+    struct stat st;
+    if (found && (::fstat(fd, &st) != 0 || keyOf(st) != keyOf(reached.look.st))) {
+      ::close(fd);  // another file was put at the name after the look: look again
+      continue;
+    }
+    return adoptDescriptor(fd, readOnly, writable, share, lease);
   }
   return OpenResult{kOsPathNotFound, nullptr};
 }
 
-// Whether another handle has the file open, as far as the share-mode guard tells: the
-// write lock on the sentinel is refused while any guarded handle exists, and a file under
-// a write lease (ours, which we must not open again, or another program's) is held too.
-bool openElsewhere(const std::string& path) {
-  if (LeasedFiles::ofProcess().holds(path)) return true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+// Whether another handle has the file at `last` of `folder` open, as far as the share-mode
+// guard tells: the write lock on the sentinel is refused while any guarded handle exists, and
+// a file under a write lease (ours, which we must not open again, or another program's) is
+// held too. A link is not followed: erasing or renaming it leaves its target alone.
+bool openElsewhere(int folder, const std::string& last) {
+  Descriptor held;
+  LastPart look = lookAt(folder, last, held);
+  if (look.error != kOsOk || !S_ISREG(look.st.st_mode)) return false;
+  if (LeasedFiles::ofProcess().holds(keyOf(look.st))) return true;
+  int fd = ::openat(folder, last.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == EWOULDBLOCK;
-  bool held = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;
+  bool inUse = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;
   ::close(fd);
-  return held;
-}
-
-int missingFileCode(const std::string& path) {
-  return parentDirectoryExists(path) ? kOsFileNotFound : kOsPathNotFound;
+  return inUse;
 }
 
 bool isDirectory(int dirFd, const char* name) {
@@ -456,17 +622,16 @@ bool isDirectory(int dirFd, const char* name) {
 }  // namespace
 
 OpenResult PosixFileSystem::open(std::string_view name, FileAccess access, FileShare share) {
+  if (int unusable = unusableNameCode(name)) return OpenResult{unusable, nullptr};
   std::string path = resolvePosixPath(name);
-  // Our own exclusive handle keeps this open out in any case; opening would break its lease.
-  if (LeasedFiles::ofProcess().holds(path)) return OpenResult{kOsSharingViolation, nullptr};
-  return openGuarded(path, O_RDWR, 0, access == FileAccess::ReadOnly, share);
+  return openWithoutForeignLinks(path, false, access == FileAccess::ReadOnly, share, true);
 }
 
 OpenResult PosixFileSystem::create(std::string_view name) {
+  if (int unusable = unusableNameCode(name)) return OpenResult{unusable, nullptr};
   // The entry that matches the name without regard to case is replaced, and so guarded too.
   std::string path = resolvePosixPath(name);
-  if (LeasedFiles::ofProcess().holds(path)) return OpenResult{kOsSharingViolation, nullptr};
-  OpenResult result = createWithoutForeignLinks(std::move(path));
+  OpenResult result = openWithoutForeignLinks(path, true, false, FileShare::Exclusive, false);
   // Cut only once the file is held: a file that another handle has open stays intact.
   if (result.file) {
     int error = result.file->truncate(0);
@@ -476,7 +641,7 @@ OpenResult PosixFileSystem::create(std::string_view name) {
 }
 
 bool PosixFileSystem::exists(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || unusableNameCode(name) != kOsOk) return false;
   std::string slashed = withSlashes(name);
   if (slashed.back() == '/') return false;
   NameParts parts = splitName(slashed);
@@ -501,36 +666,57 @@ bool PosixFileSystem::exists(std::string_view name) {
   return found;
 }
 
+// Erase and rename walk the folder part as an open does (another user's link on the way is
+// 5, and nothing is erased or moved in the folder it leads to). The last part itself is not
+// followed: a link there is erased or renamed as the entry it is.
 int PosixFileSystem::erase(std::string_view name) {
+  if (int unusable = unusableNameCode(name)) return unusable;
   std::string path = resolvePosixPath(name);
-  if (openElsewhere(path)) return kOsSharingViolation;
-  if (::unlink(path.c_str()) == 0) return kOsOk;
-  return errno == ENOENT ? missingFileCode(path) : osCodeFromErrno(errno);
+  int turnsLeft = kMaxTurns;
+  Walked walked = walkToFolder(-1, path, turnsLeft);
+  if (walked.error != kOsOk) return walked.error;
+  if (openElsewhere(walked.folder.get(), walked.last)) return kOsSharingViolation;
+  if (::unlinkat(walked.folder.get(), walked.last.c_str(), 0) == 0) return kOsOk;
+  return osCodeFromErrno(errno);
 }
 
 int PosixFileSystem::rename(std::string_view from, std::string_view to) {
-  std::string source = resolvePosixPath(from);
-  std::string target = resolvePosixPath(to);
+  if (int unusable = unusableNameCode(from)) return unusable;
+  if (int unusable = unusableNameCode(to)) return unusable;
+  int turnsLeft = kMaxTurns;
+  Walked source = walkToFolder(-1, resolvePosixPath(from), turnsLeft);
+  if (source.error != kOsOk) return source.error;
+  Walked target = walkToFolder(-1, resolvePosixPath(to), turnsLeft);
+  if (target.error != kOsOk) return target.error;
+  const int sourceFolder = source.folder.get(), targetFolder = target.folder.get();
+  const char* sourceName = source.last.c_str();
+  const char* targetName = target.last.c_str();
   struct stat sourceStat, targetStat;
-  if (::lstat(source.c_str(), &sourceStat) != 0) {
-    return errno == ENOENT ? missingFileCode(source) : osCodeFromErrno(errno);
+  if (::fstatat(sourceFolder, sourceName, &sourceStat, AT_SYMLINK_NOFOLLOW) != 0) {
+    return osCodeFromErrno(errno);
   }
-  bool sameFile = ::lstat(target.c_str(), &targetStat) == 0 &&
+  bool sameFile = ::fstatat(targetFolder, targetName, &targetStat, AT_SYMLINK_NOFOLLOW) == 0 &&
                   targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
-  if (openElsewhere(source)) return kOsSharingViolation;
+  if (openElsewhere(sourceFolder, source.last)) return kOsSharingViolation;
   if (sameFile) {
-    // Only the case of the name changes, which Windows allows.
-    std::string renamed = withSlashes(to);
-    return ::rename(source.c_str(), renamed.c_str()) == 0 ? kOsOk : osCodeFromErrno(errno);
+    // Only the case of the name changes, which Windows allows: the new name as written.
+    std::string written(splitName(withSlashes(to)).last);
+    return ::renameat(sourceFolder, sourceName, targetFolder, written.c_str()) == 0
+               ? kOsOk
+               : osCodeFromErrno(errno);
   }
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(sourceFolder, sourceName, targetFolder, targetName, RENAME_NOREPLACE) == 0) {
     return kOsOk;
   }
   if (errno == EEXIST) return kOsAlreadyExists;
   if (errno != EINVAL && errno != ENOSYS) return osCodeFromErrno(errno);
   // The file system cannot refuse to replace by itself: look first.
-  if (::lstat(target.c_str(), &targetStat) == 0) return kOsAlreadyExists;
-  return ::rename(source.c_str(), target.c_str()) == 0 ? kOsOk : osCodeFromErrno(errno);
+  if (::fstatat(targetFolder, targetName, &targetStat, AT_SYMLINK_NOFOLLOW) == 0) {
+    return kOsAlreadyExists;
+  }
+  return ::renameat(sourceFolder, sourceName, targetFolder, targetName) == 0
+             ? kOsOk
+             : osCodeFromErrno(errno);
 }
 
 LocalDate PosixFileSystem::today() {

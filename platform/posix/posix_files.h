@@ -1,6 +1,7 @@
 // Files on POSIX: share modes emulated with an OFD lock on a sentinel byte (and, for an
 // exclusive open, a write lease where the system gives one), byte-range locks as OFD locks,
-// and the Windows rule for names of existing files (case-insensitive fallback). Every errno
+// the Windows rule for names of existing files (case-insensitive fallback), and names walked
+// part by part so that only links of the running user or root are followed. Every errno
 // becomes an OsCode in one place (posix_files.cpp).
 #pragma once
 

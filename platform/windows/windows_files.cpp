@@ -161,6 +161,7 @@ class WindowsFile final : public File {
 OpenResult openFile(std::string_view name, DWORD access, DWORD share, DWORD disposition,
                     DWORD attributes, bool readOnly) {
   OpenResult result;
+  if ((result.error = unusableNameCode(name)) != kOsOk) return result;
   std::string path(name);
   HANDLE handle =
       CreateFileA(path.c_str(), access, share, nullptr, disposition, attributes, nullptr);
@@ -198,6 +199,7 @@ OpenResult WindowsFileSystem::create(std::string_view name) {
 
 bool WindowsFileSystem::exists(std::string_view name) {
   if (name.empty() || name.back() == '\\' || name.back() == '/') return false;
+  if (unusableNameCode(name) != kOsOk) return false;
   // The directory search matches names (and wildcards) the way the file system does.
   std::string pattern(name);
   WIN32_FIND_DATAA found;
@@ -216,11 +218,14 @@ bool WindowsFileSystem::exists(std::string_view name) {
 }
 
 int WindowsFileSystem::erase(std::string_view name) {
+  if (int unusable = unusableNameCode(name)) return unusable;
   std::string path(name);
   return DeleteFileA(path.c_str()) ? kOsOk : lastError();
 }
 
 int WindowsFileSystem::rename(std::string_view from, std::string_view to) {
+  if (int unusable = unusableNameCode(from)) return unusable;
+  if (int unusable = unusableNameCode(to)) return unusable;
   std::string source(from), target(to);
   // Without MOVEFILE_REPLACE_EXISTING an existing target is refused (183) and left alone.
   return MoveFileA(source.c_str(), target.c_str()) ? kOsOk : lastError();

@@ -1,5 +1,5 @@
-// The built przelicz in a folder that other users may write to: the error log written after
-// "Quit" never goes through another user's symbolic link.
+// The built przelicz in a folder that other users may write to: neither the price table nor
+// the error log written after "Quit" is reached through another user's symbolic link.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,6 +35,33 @@ TEST(RunPlantedLinksE2eTest, ErrorLogFollowsOnlyALinkOfTheRunningUser) {
     } else {
       EXPECT_NE(log.find("System Code .....: 1021\r\n"), std::string::npos) << log;
     }
+  }
+}
+
+// AS.DBF as another user's link to their own table: the job refuses it as a table it cannot
+// have ("NIE ktos pracuje") and the other table stays as it was. Through our own link the
+// table is recalculated as usual.
+TEST(RunPlantedLinksE2eTest, ThePriceTableIsRecalculatedOnlyThroughALinkOfTheRunningUser) {
+  std::optional<uid_t> stranger = testing::otherUser();
+  if (!stranger) GTEST_SKIP() << testing::kNeedsRoot;
+  const std::string table = priceTableBytes({{false, "Kawa", "10.00", "", "22", ""}});
+  for (bool foreign : {true, false}) {
+    SCOPED_TRACE(foreign ? "another user's link" : "our own link");
+    TempDir dir, elsewhere;
+    const std::string theirs = elsewhere.file("ceny.dbf");
+    writeFile(theirs, table);
+    testing::plantLink(theirs, dir.file("AS.DBF"), foreign ? *stranger : ::geteuid());
+
+    RunResult run = runPrzelicz(dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (foreign) {
+      EXPECT_EQ(run.err, "NIE ktos pracuje\n");
+      EXPECT_EQ(readFile(theirs), table);
+    } else {
+      EXPECT_EQ(run.err, "");
+      EXPECT_NE(readFile(theirs), table);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("error.log")));
   }
 }
 

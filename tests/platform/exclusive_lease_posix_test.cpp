@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +61,21 @@ TEST(ExclusiveLeaseTest, TheProcessNeverBreaksItsOwnLease) {
       EXPECT_TRUE(fs->exists(path));
     }
   }
+  EXPECT_EQ(leaseState(dir.file("AS.DBF")), "ACTIVE") << "a lease break was started";
+
+  // Through a link of ours at the name and through a folder reached by one: the file is known
+  // from a look at it that opens nothing, before any open of it.
+  std::filesystem::create_symlink(dir.file("AS.DBF"), dir.file("link.dbf"));
+  std::filesystem::create_directory_symlink(dir.path(), dir.file("folder"));
+  for (const char* name : {"link.dbf", "FOLDER/as.dbf", "folder/link.dbf"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    EXPECT_EQ(another.open(path, FileAccess::ReadWrite, FileShare::Shared).error,
+              kOsSharingViolation);
+    EXPECT_EQ(another.create(path).error, kOsSharingViolation);
+  }
+  EXPECT_EQ(another.erase(dir.file("folder/AS.DBF")), kOsSharingViolation);
+  EXPECT_EQ(another.rename(dir.file("folder/AS.DBF"), dir.file("OTHER.DBF")), kOsSharingViolation);
   EXPECT_EQ(leaseState(dir.file("AS.DBF")), "ACTIVE") << "a lease break was started";
 
   held.file.reset();

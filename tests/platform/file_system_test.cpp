@@ -228,6 +228,39 @@ TEST_P(FileSystemContract, CreateEraseAndRename) {
   EXPECT_EQ(fs().erase(name("u.dbf")), kOsFileNotFound);
 }
 
+// A name that no file can have is refused as a whole, never cut to one that names another
+// file: a NUL byte would end it early in every system call, and a part over 255 bytes is more
+// than any entry holds.
+TEST_P(FileSystemContract, ANameThatCannotBeHeldTouchesNoFile) {
+  files->put("ceny.dbf", "precious");
+  files->put("mine.dbf", "mine");
+  struct Case {
+    std::string name;
+    int error;
+  } cases[] = {
+      {name("ceny.dbf") + std::string("\0.tmp", 5), kOsInvalidName},
+      {name("ceny") + std::string(300, 'x') + ".dbf", kOsFilenameTooLong},
+      {name(std::string(256, 'd') + "\\ceny.dbf"), kOsFilenameTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(fs().create(c.name).error, c.error);
+    EXPECT_EQ(fs().open(c.name, FileAccess::ReadWrite, FileShare::Shared).error, c.error);
+    EXPECT_FALSE(fs().exists(c.name));
+    EXPECT_EQ(fs().erase(c.name), c.error);
+    EXPECT_EQ(fs().rename(c.name, name("moved.dbf")), c.error);
+    EXPECT_EQ(fs().rename(name("mine.dbf"), c.name), c.error);
+    EXPECT_EQ(files->get("ceny.dbf"), "precious");
+    EXPECT_EQ(files->get("mine.dbf"), "mine");
+  }
+  // A part of 255 bytes is still a name.
+  const std::string longest = name(std::string(251, 'n') + ".dbf");
+  OpenResult created = fs().create(longest);
+  EXPECT_EQ(created.error, kOsOk);
+  created.file.reset();
+  EXPECT_TRUE(fs().exists(longest));
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, FileSystemContract, ::testing::Values("memory", "native"),
                          [](const auto& info) { return std::string(info.param); });
 

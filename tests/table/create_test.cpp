@@ -227,6 +227,66 @@ TEST_F(CreateTest, ACreateErrorIsRetriedWhileTheHandlerAsksForIt) {
   EXPECT_EQ(file("c.dbf").size(), 67u);
 }
 
+// A long name is used whole: its first 255 characters here name ceny.dbf, which a name cut
+// to fit would replace and then open. A name the platform cannot hold is refused by the
+// create and the open of the operation, and no table is touched.
+TEST_F(CreateTest, ANameThePlatformCannotHoldIsRefusedNotCut) {
+  DbfBytes ceny{.fields = {{"CENA", 'N', 8, 2}}};
+  ceny.add({"    1.00"}).add({"    2.00"}).add({"    3.00"});
+  const std::string cenyBytes = ceny.bytes();
+  mem.files.writeFile("ceny.dbf", cenyBytes);
+  const std::string prefix = ".//" + times("./", 124) + "ceny";  // 255 characters
+  ASSERT_EQ(prefix.size(), 255u);
+  for (const std::string& name :
+       {prefix + std::string(300, 'x') + ".dbf", prefix + std::string("\0", 1) + "x.dbf"}) {
+    SCOPED_TRACE(name.size());
+    errors.clear();
+    EXPECT_TRUE(DBCREATE(proc, Value::text(name), Value::array({entry("KOD", "C", 5)})).isNil());
+    DBUSEAREA(proc, Value::logical(true), Value(), Value::text(name), Value::text("nowa"), Value(),
+              Value());
+    EXPECT_FALSE(USED(proc));
+    ASSERT_EQ(codes(), (std::vector<std::string>{"20/1004", "21/1001"}));
+    const int expected = name.find('\0') == std::string::npos ? 206 : 123;
+    EXPECT_EQ(errors[0].osCode, expected);
+    EXPECT_EQ(errors[1].osCode, expected);
+    EXPECT_EQ(errors[0].filename, name);
+    EXPECT_EQ(file("ceny.dbf"), cenyBytes);
+  }
+}
+
+// A table with a memo field is created whole or not at all: when the memo file cannot be
+// created or written, the table file made before it is gone again, however the error
+// handling ends the creation (a "Quit", or a BREAK out of it).
+TEST_F(CreateTest, ATableWhoseMemoFileFailsIsNotLeftBehind) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    int nth;
+    Answer answer;
+  } cases[] = {
+      {"the memo file cannot be created", FileOp::Open, 2, Answer::Quit},
+      {"the handler breaks out of the memo file's create error", FileOp::Open, 2, Answer::Break},
+      {"the memo file's block cannot be written", FileOp::Write, 4, Answer::Quit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    mem.files.failNth(c.op, c.nth, 5);
+    handler.otherwise = c.answer;
+    try {
+      create("m", {entry("NAME", "C", 5), entry("TEXT", "M", 10)});
+    } catch (const BreakSignal&) {
+      EXPECT_EQ(c.answer, Answer::Break);
+    } catch (const QuitSignal&) {
+      EXPECT_EQ(c.answer, Answer::Quit);
+      proc.quitRequested = false;
+    }
+    EXPECT_FALSE(mem.files.exists("m.dbf"));
+    EXPECT_FALSE(mem.files.exists("m.dbt"));
+    EXPECT_EQ(tables(proc).usedNumbers().size(), 0u);
+  }
+}
+
 TEST_F(CreateTest, TheStructureTableIsCreatedAndLeftOpenUnderItsNamePart) {
   tables(proc).select(4);
   EXPECT_TRUE(__DBCREATE(proc, Value::text("strukt07")).asLogical());

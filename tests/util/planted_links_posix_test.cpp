@@ -1,6 +1,7 @@
-// Tables, memo files and the creation log made in a folder that other users may write to:
-// a symbolic link that another user planted at the name is refused as a file that cannot be
-// created, and nothing reaches the file it points at.
+// Tables, memo files, the creation log and the error log in a folder that other users may
+// write to: a symbolic link that another user planted at the name or in the folder part is
+// refused as a file that cannot be created or opened, and nothing reaches the file it points
+// at or comes out of it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,9 +12,11 @@
 #include "platform/posix/posix_files.h"
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
+#include "runtime/default_error.h"
 #include "support/planted_link.h"
 #include "support/process_fixture.h"
 #include "support/temp_folder.h"
+#include "table/commands.h"
 #include "table/create_commands.h"
 #include "util/table_creation.h"
 
@@ -90,6 +93,11 @@ TEST_F(PlantedLinksTest, DbcreateRefusesTheLinkAsATableOrMemoFileThatCannotBeCre
       }
       EXPECT_EQ(errors(), std::vector<std::string>{c.error});
       EXPECT_EQ(contentOf(target), target == victim ? "precious" : "<missing>");
+      // Nothing of the refused creation stays: a table left without its memo file would
+      // later write its texts through the link.
+      if (std::string_view(c.type) == "M") {
+        EXPECT_FALSE(fs::exists(fs::symlink_status("x.dbf")));
+      }
       fs::remove(c.link);
       fs::remove("x.dbf");
     }
@@ -117,6 +125,63 @@ TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
   EXPECT_TRUE(TWORZ(proc, args).asLogical());
   EXPECT_EQ(errors(), std::vector<std::string>{"20/2011 os 5"});
   EXPECT_EQ(contentOf(victim), "precious");
+}
+
+// The log is moved aside to dowod_.txt and its first lines carried into the new log, which
+// everyone may read: when DOWOD.LOG is another user's link, the link is moved as the entry it
+// is, but nothing of the file it points at is read into the new log.
+TEST_F(PlantedLinksTest, TheLogRotationCopiesNothingThroughTheLink) {
+  fs::create_directory("dane");
+  std::ofstream(victim, std::ios::binary) << "secret line\r\n";
+  plant("DOWOD.LOG", victim);
+  const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
+  EXPECT_TRUE(TWORZ(proc, args).asLogical());
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status("DOWOD.LOG")));
+  const std::string log = contentOf("DOWOD.LOG");
+  EXPECT_NE(log.find("plik: dane\\DOWOD01"), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  EXPECT_EQ(contentOf(victim), "secret line\r\n");
+}
+
+// A link in the folder part of the table's name: the table in the other user's folder is
+// neither erased nor replaced.
+TEST_F(PlantedLinksTest, TworzTouchesNothingBehindAFolderLink) {
+  std::ofstream(elsewhere.file("DOWOD01.dbf")) << "precious";
+  plant("dane", elsewhere.path());
+  const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
+  TWORZ(proc, args);
+  EXPECT_EQ(errors(), std::vector<std::string>{"20/1004 os 5"});
+  EXPECT_EQ(contentOf(elsewhere.file("DOWOD01.dbf")), "precious");
+}
+
+// A memo file opened with its table goes through no other user's link: the table does not
+// open, and the file the link points at is not written.
+TEST_F(PlantedLinksTest, AMemoFileBehindAnotherUsersLinkIsNotOpened) {
+  DBCREATE(proc, Value::text("x"), fieldList("M"));
+  ASSERT_EQ(errors(), std::vector<std::string>{});
+  fs::remove("x.dbt");
+  plant("x.dbt", victim);
+  DBUSEAREA(proc, Value::logical(true), Value(), Value::text("x"), Value(), Value::logical(true),
+            Value());
+  EXPECT_FALSE(USED(proc));
+  EXPECT_FALSE(errors().empty());
+  EXPECT_EQ(contentOf(victim), "precious");
+}
+
+// The error log appended to: another user's link at its name is neither appended to nor
+// replaced.
+TEST_F(PlantedLinksTest, TheErrorLogIsNotAppendedThroughTheLink) {
+  proc.settings.errorLogAppend = true;
+  const ErrorRecord record = makeError(proc, {.genCode = 21, .subCode = 1001});
+  plant("error.log", victim);
+  LOGERROR(proc, record);
+  EXPECT_EQ(contentOf(victim), "precious");
+  // Our own link is followed.
+  fs::remove("error.log");
+  testing::plantLink(victim, "error.log", ::geteuid());
+  LOGERROR(proc, record);
+  EXPECT_NE(contentOf(victim).find("precious"), std::string::npos);
+  EXPECT_GT(contentOf(victim).size(), std::string("precious").size());
 }
 
 }  // namespace
