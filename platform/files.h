@@ -125,6 +125,15 @@ class FileSystem {
   // handle has open answers 32.
   virtual int rename(std::string_view from, std::string_view to) = 0;
 
+  // Replaces the file `name` whole with `data`, or leaves it as it was: the bytes go to a new
+  // file of the same folder, which then takes the name in one step (a rename that replaces
+  // the old file, whoever owns it, wherever the folder may be written). Afterwards the file
+  // holds all of `data`, or the old file (or none) stands as before and nothing of the new
+  // one is left. A symbolic link at the name is treated as by create: one of the running
+  // user's is followed and the file it leads to is replaced; another user's answers 5 and
+  // nothing is written. Returns 0 or the OsCode (112 when the disk is full).
+  virtual int replaceWhole(std::string_view name, std::string_view data) = 0;
+
   // Today's date in local time.
   virtual LocalDate today() = 0;
 };

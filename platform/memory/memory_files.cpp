@@ -315,6 +315,20 @@ int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   return kOsOk;
 }
 
+int MemoryFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+  std::string key = resolve(name);
+  if (key.empty() || directories_.count(key)) return kOsAccessDenied;
+  if (!parentExists(key)) return kOsPathNotFound;
+  // The new file is written first (a failing write leaves the old one) and then takes the
+  // name; handles of the old file keep the old bytes, as after a rename on POSIX.
+  int error = kOsOk;
+  if (injectedFailure(FileOp::Write, error)) return error;
+  auto node = std::make_shared<Node>();
+  node->data.assign(data);
+  files_[key] = node;
+  return kOsOk;
+}
+
 void MemoryFileSystem::writeFile(std::string_view name, std::string_view bytes) {
   bool absolute = false;
   auto parts = components(name, absolute);
