@@ -1,5 +1,7 @@
 // Opening, committing and closing a table, and its header.
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,13 +31,37 @@ class OnExit {
   bool armed_ = true;
 };
 
-// Where a name without a directory part is found: the first search directory that holds
-// it, or the bare name.
+// The forms under which a table name is looked for, in order: its last part in upper case,
+// in lower case, and as written. The program's presence check tries the upper- and then the
+// lower-case form, and every lookup on a file system that tells case apart ends with the
+// single entry that matches without regard to case; so where several files differ only in
+// case, the table the check found is the table opened.
+std::vector<std::string> nameForms(const std::string& name) {
+  const size_t separator = name.find_last_of("\\/:");
+  const size_t last = separator == std::string::npos ? 0 : separator + 1;
+  std::string upper = name, lower = name;
+  for (size_t i = last; i < name.size(); ++i) {
+    if (name[i] >= 'a' && name[i] <= 'z') upper[i] = static_cast<char>(name[i] - 32);
+    if (name[i] >= 'A' && name[i] <= 'Z') lower[i] = static_cast<char>(name[i] + 32);
+  }
+  return {upper, lower, name};
+}
+
+// Where a table name is found: the first search directory (just the name's own, when it
+// has a directory part) that holds one of its forms, under the first such form; or the
+// name as written, for the open to report missing.
 std::string locateFile(Process& proc, const std::string& name) {
-  if (hasDirectoryPart(name)) return name;
+  const std::vector<std::string> forms = nameForms(name);
+  auto firstPresent = [&](const std::string& dir) -> std::optional<std::string> {
+    for (const std::string& form : forms) {
+      std::string candidate = dir.empty() ? form : inDirectory(dir, form);
+      if (proc.platform.files.exists(candidate)) return candidate;
+    }
+    return std::nullopt;
+  };
+  if (hasDirectoryPart(name)) return firstPresent("").value_or(name);
   for (const std::string& dir : searchDirectories(proc.settings)) {
-    std::string candidate = dir.empty() ? name : inDirectory(dir, name);
-    if (proc.platform.files.exists(candidate)) return candidate;
+    if (auto found = firstPresent(dir)) return *found;
   }
   return name;
 }
