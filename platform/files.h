@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace przelicz {
@@ -119,6 +120,13 @@ class FileSystem {
   // directory is a file. An empty name, or one ending in a separator, does not exist.
   // Hidden and read-only files count. Never fails.
   virtual bool exists(std::string_view name) = 0;
+  // The existing file (not a directory) that a lookup of `name` finds, as the directory
+  // spells it: on a file system that tells case apart, the exact entry or else the single
+  // one that matches without regard to case. Empty when there is none. Where the file
+  // system does not tell case apart, `name` itself when it exists.
+  virtual std::string actualName(std::string_view name) {
+    return exists(name) ? std::string(name) : std::string();
+  }
   // Erases a file; a file that another handle has open is not erased and answers 32.
   virtual int erase(std::string_view name) = 0;
   // Renames a file; an existing target answers 183 and is left alone, a file that another

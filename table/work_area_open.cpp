@@ -31,37 +31,43 @@ class OnExit {
   bool armed_ = true;
 };
 
-// The forms under which a table name is looked for, in order: its last part in upper case,
-// in lower case, and as written. The program's presence check tries the upper- and then the
-// lower-case form, and every lookup on a file system that tells case apart ends with the
-// single entry that matches without regard to case; so where several files differ only in
-// case, the table the check found is the table opened.
-std::vector<std::string> nameForms(const std::string& name) {
+// The last part of a name, after its last separator.
+std::string_view lastPart(std::string_view name) {
   const size_t separator = name.find_last_of("\\/:");
-  const size_t last = separator == std::string::npos ? 0 : separator + 1;
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+// The name to open for `name` in one directory, or nothing when no form of it is there.
+// Where several files differ only in case, the first that the presence check of the program
+// would find is taken: the name's last part in upper case, then in lower case, then as
+// written, each spelled exactly so; otherwise the file that the name itself leads to (the
+// single one that matches without regard to case). The name as written is kept whenever
+// it leads to that same file, so that messages show the name as the program wrote it.
+std::optional<std::string> tableName(FileSystem& files, const std::string& name) {
+  const std::string itself = files.actualName(name);
+  const size_t last = name.size() - lastPart(name).size();
   std::string upper = name, lower = name;
   for (size_t i = last; i < name.size(); ++i) {
     if (name[i] >= 'a' && name[i] <= 'z') upper[i] = static_cast<char>(name[i] - 32);
     if (name[i] >= 'A' && name[i] <= 'Z') lower[i] = static_cast<char>(name[i] + 32);
   }
-  return {upper, lower, name};
+  for (const std::string& form : {upper, lower}) {
+    const std::string found = files.actualName(form);
+    if (found.empty() || lastPart(found) != lastPart(form)) continue;
+    return found == itself ? name : form;
+  }
+  if (itself.empty()) return std::nullopt;
+  return name;
 }
 
 // Where a table name is found: the first search directory (just the name's own, when it
-// has a directory part) that holds one of its forms, under the first such form; or the
-// name as written, for the open to report missing.
+// has a directory part) that holds it, in the form that tableName picks; or the name as
+// written, for the open to report missing.
 std::string locateFile(Process& proc, const std::string& name) {
-  const std::vector<std::string> forms = nameForms(name);
-  auto firstPresent = [&](const std::string& dir) -> std::optional<std::string> {
-    for (const std::string& form : forms) {
-      std::string candidate = dir.empty() ? form : inDirectory(dir, form);
-      if (proc.platform.files.exists(candidate)) return candidate;
-    }
-    return std::nullopt;
-  };
-  if (hasDirectoryPart(name)) return firstPresent("").value_or(name);
+  FileSystem& files = proc.platform.files;
+  if (hasDirectoryPart(name)) return tableName(files, name).value_or(name);
   for (const std::string& dir : searchDirectories(proc.settings)) {
-    if (auto found = firstPresent(dir)) return *found;
+    if (auto found = tableName(files, dir.empty() ? name : inDirectory(dir, name))) return *found;
   }
   return name;
 }

@@ -286,6 +286,12 @@ bool MemoryFileSystem::exists(std::string_view name) {
   return false;
 }
 
+std::string MemoryFileSystem::actualName(std::string_view name) {
+  if (name.empty()) return {};
+  std::string key = resolve(name);
+  return files_.count(key) ? key : std::string();
+}
+
 int MemoryFileSystem::erase(std::string_view name) {
   std::string key = resolve(name);
   if (directories_.count(key)) return kOsAccessDenied;
