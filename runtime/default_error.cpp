@@ -70,8 +70,7 @@ std::string existingBytes(FileSystem& files, const std::string& name) {
   OpenResult existing = files.open(name, FileAccess::ReadOnly, FileShare::Shared);
   std::string bytes;
   uint64_t size = 0;
-  if (existing.error != kOsOk || !existing.file || existing.file->size(size) != kOsOk)
-    return bytes;
+  if (existing.error != kOsOk || !existing.file || existing.file->size(size) != kOsOk) return bytes;
   bytes.resize(size);
   IoResult read = existing.file->readAt(0, bytes.data(), bytes.size());
   bytes.resize(read.bytes);

@@ -610,7 +610,8 @@ int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data) 
   // On the disk before it takes the name: a crash never leaves a short file in its place.
   if (error == kOsOk && ::fsync(fd) != 0) error = osCodeFromErrno(errno, Io::Write);
   if (::close(fd) != 0 && error == kOsOk) error = osCodeFromErrno(errno, Io::Write);
-  if (error == kOsOk && ::rename(temporary.c_str(), path.c_str()) != 0) error = osCodeFromErrno(errno);
+  if (error == kOsOk && ::rename(temporary.c_str(), path.c_str()) != 0)
+    error = osCodeFromErrno(errno);
   if (error != kOsOk) ::unlink(temporary.c_str());
   return error;
 }

@@ -43,7 +43,10 @@ uint64_t meminfoKB(std::string_view key) {
 
 void PosixSystem::writeErrorOutput(int target, std::string_view text) {
   // A handle chosen with //STDERR:n that is not open for writing would lose every line.
-  if (!writeAll(target < 0 ? STDERR_FILENO : target == 0 ? STDOUT_FILENO : target, text) &&
+  if (!writeAll(target < 0    ? STDERR_FILENO
+                : target == 0 ? STDOUT_FILENO
+                              : target,
+                text) &&
       target > 0)
     writeAll(STDERR_FILENO, text);
 }

@@ -12,8 +12,8 @@ namespace {
 // A table whose recalculation would change its first record and then end in an error that
 // writes error.log: a run that did anything at all leaves a trace.
 std::string tableThatARunChanges() {
-  return priceTableBytes({{false, "Kawa", "12.35", "", "22", ""},
-                          {false, "Za szeroka", "9999999.99", "", "22", ""}});
+  return priceTableBytes(
+      {{false, "Kawa", "12.35", "", "22", ""}, {false, "Za szeroka", "9999999.99", "", "22", ""}});
 }
 
 size_t entries(const std::string& dir) {
@@ -36,8 +36,8 @@ TEST(RunInformationE2eTest, HelpAndVersionOpenNothing) {
       EXPECT_EQ(run.out.rfind("przelicz ", 0), 0u) << run.out;
       EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;  // one line
     } else {
-      for (const char* part : {"Usage: przelicz", "AS.DBF", "Outcomes and exit codes",
-                               "128+n", "TAVISOR", "man przelicz"})
+      for (const char* part : {"Usage: przelicz", "AS.DBF", "Outcomes and exit codes", "128+n",
+                               "TAVISOR", "man przelicz"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     }
     EXPECT_LT(run.elapsedMs, 4000);  // no message window waited for
@@ -48,9 +48,12 @@ TEST(RunInformationE2eTest, HelpAndVersionOpenNothing) {
 
 TEST(RunInformationE2eTest, AnyOtherArgumentIsTheIgnoredParameter) {
   const std::string table = tableThatARunChanges();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--HELP"}, {"-v"}, {"--helpme"}, {"help"}, {"--help", "x"},
-        {"x", "-V"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--HELP"},
+                                               {"-v"},
+                                               {"--helpme"},
+                                               {"help"},
+                                               {"--help", "x"},
+                                               {"x", "-V"}}) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
     TempDir dir;
     writeFile(dir.file("AS.DBF"), table);
