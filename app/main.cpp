@@ -2,10 +2,12 @@
 // own platform and ends with their exit code.
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/routines.h"
+#include "app/usage.h"
 #include "platform/native.h"
 #include "runtime/core/process.h"
 #include "runtime/startup.h"
@@ -14,6 +16,11 @@ int main(int argc, char** argv) {
   using namespace przelicz;
   try {
     std::vector<std::string> arguments(argv, argv + argc);
+    // Help and version do not do the job: nothing is opened, not even the console.
+    if (std::optional<std::string> text = informationRequested(arguments)) {
+      std::fwrite(text->data(), 1, text->size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     Process proc(nativePlatform());
     return runProcess(proc, arguments,
                       [](Process& p, const Value& parameter) { MAIN(p, parameter); });

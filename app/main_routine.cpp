@@ -7,6 +7,18 @@ namespace przelicz {
 
 void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/) {
   RoutineFrame frame(proc, "MAIN");
+  // A termination signal outside the passes comes while nothing has been changed.
+  struct TerminationNote {
+    Process& proc;
+    ~TerminationNote() {
+      if (proc.terminatedBy == 0 || !proc.closingNote.empty()) return;
+      try {
+        proc.closingNote = "Ended by " + signalName(proc.terminatedBy) +
+                           " before the recalculation; the table was not changed\n";
+      } catch (...) {
+      }
+    }
+  } note{proc};
   Settings& s = proc.settings;
   s.exclusive = false;
   s.century = true;

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <string>
+
 #include "app/routines.h"
 #include "runtime/core/call_frames.h"
 #include "runtime/core/process.h"
@@ -32,6 +35,58 @@ struct FieldRef {
 
 }  // namespace
 
+// The numbers are those of every POSIX system; elsewhere no such signal ends a run.
+std::string signalName(int sig) {
+  switch (sig) {
+    case 1:
+      return "SIGHUP";
+    case 2:
+      return "SIGINT";
+    case 15:
+      return "SIGTERM";
+  }
+  return "signal " + std::to_string(sig);
+}
+
+namespace {
+
+// How far the passes got. When a termination signal ends the run inside a pass, the table
+// holds new CENAM everywhere (pass 2) or up to here (pass 1), and CENA2M new for part of
+// the records; the note says so, and that a new run puts it right: both prices are computed
+// from CENA_PZ and PODATEK0 alone, never from a price an earlier run wrote.
+class PassProgress {
+ public:
+  explicit PassProgress(Process& proc) : proc_(proc) {}
+  ~PassProgress() {
+    if (proc_.terminatedBy == 0 || pass_ == 0) return;
+    try {
+      proc_.closingNote = "Ended by " + signalName(proc_.terminatedBy) + " in pass " +
+                          std::to_string(pass_) + " of 2 (" + (pass_ == 1 ? "CENAM" : "CENA2M") +
+                          ") after " + std::to_string(done_) +
+                          " records; a new run completes the work (the new prices depend only "
+                          "on CENA_PZ and PODATEK0)\n";
+    } catch (...) {
+      // No memory for the note: the exit code still tells the signal.
+    }
+  }
+  PassProgress(const PassProgress&) = delete;
+  PassProgress& operator=(const PassProgress&) = delete;
+
+  void begin(int pass) {
+    pass_ = pass;
+    done_ = 0;
+  }
+  void recordDone() { ++done_; }
+  void end() { pass_ = 0; }
+
+ private:
+  Process& proc_;
+  int pass_ = 0;
+  int64_t done_ = 0;
+};
+
+}  // namespace
+
 void recalculatePrices(Process& proc) {
   RoutineFrame frame(proc, "PRZELICZ");
   const FieldRef cenaPz(proc, "CENA_PZ"), cenam(proc, "CENAM"), podatek0(proc, "PODATEK0"),
@@ -43,16 +98,21 @@ void recalculatePrices(Process& proc) {
   // always true.
   const EvalScope everyRecord{.forCondition = [] { return true; }};
 
+  PassProgress progress(proc);
+
   // Pass 1: CENAM = ROUND(1.1 * CENA_PZ, 2).
   frame.at();
+  progress.begin(1);
   DBEVAL(
       proc,
       [&] {
         Value product = multiply(proc, onePointOne, cenaPz.get(proc));
         cenam.put(proc, ROUND(proc, product, two));
+        progress.recordDone();
       },
       everyRecord);
 
+  progress.begin(2);
   // Pass 2: CENA2M = ROUND(CENAM * (VAL(PODATEK0) / 100 + 1), 2), from CENAM as stored.
   frame.at();
   DBEVAL(
@@ -61,8 +121,10 @@ void recalculatePrices(Process& proc) {
         Value rate = VAL(proc, podatek0.get(proc));
         Value factor = addConstant(proc, divide(proc, rate, hundred), 1);
         cena2m.put(proc, ROUND(proc, multiply(proc, cenam.get(proc), factor), two));
+        progress.recordDone();
       },
       everyRecord);
+  progress.end();
 
   frame.at();
   DBCLOSEAREA(proc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "value/value.h"
 
@@ -37,6 +38,10 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
 Value _OKNO_(Process& proc, std::span<const Value> args);
 
 // The two recalculation passes over the table of the current work area, then its close.
+// Ended by a termination signal inside a pass, it leaves the closing note that says where.
 void recalculatePrices(Process& proc);
+
+// The name of a termination signal as kill(1) gives it ("SIGTERM"), or "signal n".
+std::string signalName(int sig);
 
 }  // namespace przelicz

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace przelicz {
@@ -126,11 +127,27 @@ class FileSystem {
   // directory is a file. An empty name, or one ending in a separator, does not exist.
   // Hidden and read-only files count. Never fails.
   virtual bool exists(std::string_view name) = 0;
+  // The existing file (not a directory) that a lookup of `name` finds, as the directory
+  // spells it: on a file system that tells case apart, the exact entry or else the single
+  // one that matches without regard to case. Empty when there is none. Where the file
+  // system does not tell case apart, `name` itself when it exists.
+  virtual std::string actualName(std::string_view name) {
+    return exists(name) ? std::string(name) : std::string();
+  }
   // Erases a file; a file that another handle has open is not erased and answers 32.
   virtual int erase(std::string_view name) = 0;
   // Renames a file; an existing target answers 183 and is left alone, a file that another
   // handle has open answers 32.
   virtual int rename(std::string_view from, std::string_view to) = 0;
+
+  // Replaces the file `name` whole with `data`, or leaves it as it was: the bytes go to a new
+  // file of the same folder, which then takes the name in one step (a rename that replaces
+  // the old file, whoever owns it, wherever the folder may be written). Afterwards the file
+  // holds all of `data`, or the old file (or none) stands as before and nothing of the new
+  // one is left. A symbolic link at the name is treated as by create: one of the running
+  // user's is followed and the file it leads to is replaced; another user's answers 5 and
+  // nothing is written. Returns 0 or the OsCode (112 when the disk is full).
+  virtual int replaceWhole(std::string_view name, std::string_view data) = 0;
 
   // Today's date in local time.
   virtual LocalDate today() = 0;

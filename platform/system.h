@@ -21,7 +21,8 @@ class SystemServices {
   virtual ~SystemServices() = default;
 
   // Writes bytes to the error output. `target` -1 is standard error, 0 standard output,
-  // n > 0 the operating-system file handle n. Short writes are retried; failures ignored.
+  // n > 0 the operating-system file handle n; a handle n that is not open for writing gives
+  // way to standard error. Short writes are retried; other failures ignored.
   virtual void writeErrorOutput(int target, std::string_view text) = 0;
   // The debugger output; a no-op where the platform has none.
   virtual void debuggerOutput(std::string_view text) = 0;

@@ -65,6 +65,47 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
+// The bytes of an existing file, or none, for a log that is appended to.
+std::string existingBytes(FileSystem& files, const std::string& name) {
+  OpenResult existing = files.open(name, FileAccess::ReadOnly, FileShare::Shared);
+  std::string bytes;
+  uint64_t size = 0;
+  if (existing.error != kOsOk || !existing.file || existing.file->size(size) != kOsOk) return bytes;
+  bytes.resize(size);
+  IoResult read = existing.file->readAt(0, bytes.data(), bytes.size());
+  bytes.resize(read.bytes);
+  return bytes;
+}
+
+// Why a file could not be written, in words, with the code as the error records give it.
+std::string notWrittenReason(int osCode) {
+  std::string words;
+  switch (osCode) {
+    case kOsDiskFull:
+      words = "the disk is full";
+      break;
+    case kOsAccessDenied:
+      words = "access denied";
+      break;
+    case kOsPathNotFound:
+      words = "the folder does not exist";
+      break;
+    case kOsWriteProtect:
+      words = "the disk is write-protected";
+      break;
+    case kOsWriteFault:
+      words = "write fault";
+      break;
+    case kOsFilenameTooLong:
+      words = "the name is too long";
+      break;
+    default:
+      words = "the system refused it";
+      break;
+  }
+  return words + " (DOS Error " + std::to_string(osCode) + ")";
+}
+
 }  // namespace
 
 void ERRORSYS(Process& proc) {
@@ -135,22 +176,22 @@ Value DEFERROR(Process& proc, ErrorRecord& e) {
 }
 
 void LOGERROR(Process& proc, const ErrorRecord& e) {
-  const std::string text = buildErrorLog(proc, e, dumpScreen(proc));
+  std::string text = buildErrorLog(proc, e, dumpScreen(proc));
   FileSystem& files = proc.platform.files;
-  auto openLog = [&](const std::string& name) -> OpenResult {
-    if (proc.settings.errorLogAppend) {
-      OpenResult existing = files.open(name, FileAccess::ReadWrite, FileShare::Exclusive);
-      if (existing.error == 0) return existing;
-    }
-    return files.create(name);
+  // The log is replaced whole (or not at all), so a run that cannot write it leaves the old
+  // log, never an empty or a cut one, and says so.
+  auto writeLog = [&](const std::string& name) -> int {
+    std::string whole;
+    if (proc.settings.errorLogAppend) whole = existingBytes(files, name);
+    whole += text;
+    return files.replaceWhole(name, whole);
   };
-  OpenResult log = openLog(proc.settings.errorLog);
-  if (log.error != 0 && lowerCase(proc.settings.errorLog) != "error.log")
-    log = openLog("error.log");
-  if (log.error != 0 || !log.file) return;  // nothing can be written; the report stands
-  uint64_t end = 0;
-  if (proc.settings.errorLogAppend) log.file->size(end);
-  log.file->writeAt(end, text.data(), text.size());
+  std::string name = proc.settings.errorLog;
+  int error = writeLog(name);
+  if (error != kOsOk && lowerCase(name) != "error.log") error = writeLog(name = "error.log");
+  if (error != kOsOk) {
+    proc.writeErrorOutput(name + " not written: " + notWrittenReason(error) + "\n");
+  }
 }
 
 }  // namespace przelicz

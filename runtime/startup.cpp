@@ -115,6 +115,8 @@ int runProcess(Process& proc, const std::vector<std::string>& arguments,
   proc.arguments = arguments;
   proc.quitRequested = false;
   proc.exitCode = 0;
+  proc.terminatedBy = 0;
+  proc.closingNote.clear();
   proc.errorHandler = Value();
 
   proc.switches.info = findSwitch("INFO", arguments, sys).has_value();
@@ -152,6 +154,7 @@ int runProcess(Process& proc, const std::vector<std::string>& arguments,
   }
   proc.errorHandler = Value();
   if (consoleUp) consoleRelease(proc);
+  if (!proc.closingNote.empty()) proc.writeErrorOutput(proc.closingNote);
   return proc.exitCode;
 }
 

@@ -33,7 +33,9 @@ std::optional<std::string> findSwitch(std::string_view name, const std::vector<s
     }
   }
   std::optional<std::string> env = system.environment("TAVISOR");
-  if (!env || env->empty()) env = system.environment("BRENDOX");
+  // A TAVISOR of nothing but blanks holds no switch, and so counts as empty.
+  if (!env || env->find_first_not_of(" \t") == std::string::npos)
+    env = system.environment("BRENDOX");
   if (!env) return std::nullopt;
   std::string_view rest = *env;
   while (!rest.empty()) {

@@ -1,5 +1,5 @@
 // The start-up switches: "//NAME[:value]" on the command line, or entries of the
-// environment variable TAVISOR (BRENDOX when TAVISOR is missing or empty).
+// environment variable TAVISOR (BRENDOX when TAVISOR is missing, empty or only blanks).
 #pragma once
 
 #include <optional>

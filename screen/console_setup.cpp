@@ -8,6 +8,13 @@
 
 namespace przelicz {
 
+namespace {
+
+// Light grey on black, the colours of a console nobody has painted.
+constexpr uint8_t kEmergencyBlank = 0x07;
+
+}  // namespace
+
 void consoleSetup(Process& proc) {
   ScreenState& s = screenState(proc);
   Console& console = proc.platform.console;
@@ -59,7 +66,7 @@ void consoleSetup(Process& proc) {
   s.notedMaxCol = MAXCOL(proc);
 
   if (!s.emergencyHookAdded) {
-    proc.addEmergencyHook([&proc] { consoleRelease(proc); });
+    proc.addEmergencyHook([&proc] { consoleEmergencyRelease(proc); });
     s.emergencyHookAdded = true;
   }
   s.setUp = true;
@@ -87,6 +94,20 @@ void consoleRelease(Process& proc) {
   if (s.hasInput) console.closeInput();
   console.removeBreakHandler();
   s.hasOutput = s.hasInput = false;
+}
+
+void consoleEmergencyRelease(Process& proc) {
+  ScreenState& s = screenState(proc);
+  if (s.setUp && s.buffer.hasCells()) {
+    Console& console = proc.platform.console;
+    while (s.buffer.batchDepth() > 0) s.buffer.endBatch(console);
+    s.buffer.beginBatch();
+    for (int row = 0; row < s.buffer.rows(); ++row)
+      s.buffer.fill(console, row, 0, ' ', s.buffer.cols(), kEmergencyBlank);
+    s.buffer.setCursorPosition(console, 0, 0);
+    s.buffer.endBatch(console);
+  }
+  consoleRelease(proc);
 }
 
 }  // namespace przelicz

@@ -24,4 +24,12 @@ void consoleSetup(Process& proc);
 // when the console is not set up.
 void consoleRelease(Process& proc);
 
+// The release for an end without the shutdown (an internal failure), which the set-up
+// registers as the emergency hook: the windows that their routines would have taken down
+// are still up, so the screen is first blanked (light grey on black) with the cursor at the
+// top left, as an orderly end of the program leaves it; then the console is released as
+// above, and what the failure writes to the error output afterwards stands on a clean
+// screen.
+void consoleEmergencyRelease(Process& proc);
+
 }  // namespace przelicz

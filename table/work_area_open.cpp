@@ -1,5 +1,7 @@
 // Opening, committing and closing a table, and its header.
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -29,13 +31,43 @@ class OnExit {
   bool armed_ = true;
 };
 
-// Where a name without a directory part is found: the first search directory that holds
-// it, or the bare name.
+// The last part of a name, after its last separator.
+std::string_view lastPart(std::string_view name) {
+  const size_t separator = name.find_last_of("\\/:");
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+// The name to open for `name` in one directory, or nothing when no form of it is there.
+// Where several files differ only in case, the first that the presence check of the program
+// would find is taken: the name's last part in upper case, then in lower case, then as
+// written, each spelled exactly so; otherwise the file that the name itself leads to (the
+// single one that matches without regard to case). The name as written is kept whenever
+// it leads to that same file, so that messages show the name as the program wrote it.
+std::optional<std::string> tableName(FileSystem& files, const std::string& name) {
+  const std::string itself = files.actualName(name);
+  const size_t last = name.size() - lastPart(name).size();
+  std::string upper = name, lower = name;
+  for (size_t i = last; i < name.size(); ++i) {
+    if (name[i] >= 'a' && name[i] <= 'z') upper[i] = static_cast<char>(name[i] - 32);
+    if (name[i] >= 'A' && name[i] <= 'Z') lower[i] = static_cast<char>(name[i] + 32);
+  }
+  for (const std::string& form : {upper, lower}) {
+    const std::string found = files.actualName(form);
+    if (found.empty() || lastPart(found) != lastPart(form)) continue;
+    return found == itself ? name : form;
+  }
+  if (itself.empty()) return std::nullopt;
+  return name;
+}
+
+// Where a table name is found: the first search directory (just the name's own, when it
+// has a directory part) that holds it, in the form that tableName picks; or the name as
+// written, for the open to report missing.
 std::string locateFile(Process& proc, const std::string& name) {
-  if (hasDirectoryPart(name)) return name;
+  FileSystem& files = proc.platform.files;
+  if (hasDirectoryPart(name)) return tableName(files, name).value_or(name);
   for (const std::string& dir : searchDirectories(proc.settings)) {
-    std::string candidate = dir.empty() ? name : inDirectory(dir, name);
-    if (proc.platform.files.exists(candidate)) return candidate;
+    if (auto found = tableName(files, dir.empty() ? name : inDirectory(dir, name))) return *found;
   }
   return name;
 }

@@ -288,6 +288,12 @@ bool MemoryFileSystem::exists(std::string_view name) {
   return false;
 }
 
+std::string MemoryFileSystem::actualName(std::string_view name) {
+  if (name.empty()) return {};
+  std::string key = resolve(name);
+  return files_.count(key) ? key : std::string();
+}
+
 int MemoryFileSystem::erase(std::string_view name) {
   if (int unusable = unusableNameCode(name)) return unusable;
   std::string key = resolve(name);
@@ -317,6 +323,20 @@ int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   auto node = it->second;
   files_.erase(it);
   files_[target] = node;
+  return kOsOk;
+}
+
+int MemoryFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+  std::string key = resolve(name);
+  if (key.empty() || directories_.count(key)) return kOsAccessDenied;
+  if (!parentExists(key)) return kOsPathNotFound;
+  // The new file is written first (a failing write leaves the old one) and then takes the
+  // name; handles of the old file keep the old bytes, as after a rename on POSIX.
+  int error = kOsOk;
+  if (injectedFailure(FileOp::Write, error)) return error;
+  auto node = std::make_shared<Node>();
+  node->data.assign(data);
+  files_[key] = node;
   return kOsOk;
 }
 

@@ -34,8 +34,10 @@ class MemoryFileSystem final : public FileSystem {
   OpenResult open(std::string_view name, FileAccess access, FileShare share) override;
   OpenResult create(std::string_view name) override;
   bool exists(std::string_view name) override;
+  std::string actualName(std::string_view name) override;
   int erase(std::string_view name) override;
   int rename(std::string_view from, std::string_view to) override;
+  int replaceWhole(std::string_view name, std::string_view data) override;
   LocalDate today() override { return date; }
 
   // The test's side. Names are taken as the program gives them (either separator).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/file_names.h"
+#include "platform/posix/posix_files.h"
 
 namespace przelicz {
 
@@ -87,6 +88,13 @@ std::string resolvePosixPath(std::string_view name) {
     i = slash + 1;
   }
   return out;
+}
+
+std::string PosixFileSystem::actualName(std::string_view name) {
+  std::string path = resolvePosixPath(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+  return path;
 }
 
 bool parentDirectoryExists(const std::string& path) {

@@ -719,6 +719,89 @@ int PosixFileSystem::rename(std::string_view from, std::string_view to) {
              : osCodeFromErrno(errno);
 }
 
+namespace {
+
+// The file that replacing `path` replaces: the name itself, or, where a symbolic link of the
+// running user stands at it, the file at the end of the chain of such links (the rule of
+// createWithoutForeignLinks). Another user's link on the chain answers 5. The look is made
+// through a descriptor of each link, as there; what stands at the final name later does not
+// matter, since the rename that follows replaces the entry itself and never writes through
+// a link.
+int replacedPath(std::string& path) {
+  constexpr int kMaxTurns = 40;
+  const uid_t self = ::geteuid();
+  for (int turn = 0; turn < kMaxTurns; ++turn) {
+    int link = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (link < 0) return errno == ENOENT ? kOsOk : osCodeFromErrno(errno);
+    struct stat st;
+    if (::fstat(link, &st) != 0) {
+      int error = errno;
+      ::close(link);
+      return osCodeFromErrno(error);
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      ::close(link);
+      return S_ISDIR(st.st_mode) ? kOsAccessDenied : kOsOk;
+    }
+    if (st.st_uid != self) {
+      ::close(link);
+      return kOsAccessDenied;
+    }
+    char target[PATH_MAX];
+    ssize_t length = ::readlinkat(link, "", target, sizeof target);
+    int error = errno;
+    ::close(link);
+    if (length < 0) return osCodeFromErrno(error);
+    if (static_cast<size_t>(length) >= sizeof target) return kOsFilenameTooLong;
+    std::string next(target, static_cast<size_t>(length));
+    if (next.empty() || next[0] != '/') next = std::string(splitName(path).directory) + next;
+    path = std::move(next);
+  }
+  return kOsPathNotFound;
+}
+
+// A new file beside `path` under a name nobody else uses (created with O_EXCL), for `path`
+// to be replaced by; -1 with errno on failure.
+int createBeside(const std::string& path, std::string& name) {
+  static unsigned counter = 0;
+  const std::string stem =
+      std::string(splitName(path).directory) + "." + std::string(splitName(path).last) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+  std::string path = resolvePosixPath(name);
+  if (int error = replacedPath(path); error != kOsOk) return error;
+  std::string temporary;
+  int fd = createBeside(path, temporary);
+  if (fd < 0) return openErrorCode(path, errno);
+  int error = kOsOk;
+  while (!data.empty() && error == kOsOk) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? osCodeFromErrno(errno, Io::Write) : kOsDiskFull;
+      break;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  // On the disk before it takes the name: a crash never leaves a short file in its place.
+  if (error == kOsOk && ::fsync(fd) != 0) error = osCodeFromErrno(errno, Io::Write);
+  if (::close(fd) != 0 && error == kOsOk) error = osCodeFromErrno(errno, Io::Write);
+  if (error == kOsOk && ::rename(temporary.c_str(), path.c_str()) != 0)
+    error = osCodeFromErrno(errno);
+  if (error != kOsOk) ::unlink(temporary.c_str());
+  return error;
+}
+
 LocalDate PosixFileSystem::today() {
   time_t now = ::time(nullptr);
   tm local{};

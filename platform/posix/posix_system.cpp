@@ -15,15 +15,17 @@ namespace {
 
 volatile sig_atomic_t gTerminationSignal = 0;
 
-void writeAll(int fd, std::string_view text) {
+// False when the descriptor cannot be written at all (closed, or open only for reading).
+bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno != EBADF;
     }
     text.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 uint64_t meminfoKB(std::string_view key) {
@@ -40,7 +42,13 @@ uint64_t meminfoKB(std::string_view key) {
 }  // namespace
 
 void PosixSystem::writeErrorOutput(int target, std::string_view text) {
-  writeAll(target < 0 ? STDERR_FILENO : target == 0 ? STDOUT_FILENO : target, text);
+  // A handle chosen with //STDERR:n that is not open for writing would lose every line.
+  if (!writeAll(target < 0    ? STDERR_FILENO
+                : target == 0 ? STDOUT_FILENO
+                              : target,
+                text) &&
+      target > 0)
+    writeAll(STDERR_FILENO, text);
 }
 
 std::optional<std::string> PosixSystem::environment(std::string_view name) {

@@ -231,6 +231,40 @@ int WindowsFileSystem::rename(std::string_view from, std::string_view to) {
   return MoveFileA(source.c_str(), target.c_str()) ? kOsOk : lastError();
 }
 
+int WindowsFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+  const std::string target(name);
+  // The new file beside the old one: GetTempFileNameA creates it under a name nobody uses.
+  std::string folder(splitName(target).directory);
+  if (folder.empty()) folder = ".";
+  char temporary[MAX_PATH];
+  if (GetTempFileNameA(folder.c_str(), "plg", 0, temporary) == 0) return lastError();
+  int error = kOsOk;
+  HANDLE handle = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = lastError();
+  } else {
+    while (!data.empty() && error == kOsOk) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle, data.data(), chunk, &written, nullptr)) {
+        error = lastError();
+      } else if (written == 0) {
+        error = kOsDiskFull;
+      }
+      data.remove_prefix(written);
+    }
+    // On the disk before it takes the name: a crash never leaves a short file in its place.
+    if (error == kOsOk && !FlushFileBuffers(handle)) error = lastError();
+    CloseHandle(handle);
+  }
+  if (error == kOsOk &&
+      !MoveFileExA(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = lastError();
+  if (error != kOsOk) DeleteFileA(temporary);
+  return error;
+}
+
 LocalDate WindowsFileSystem::today() {
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -11,14 +11,21 @@ namespace przelicz {
 
 namespace {
 
-void writeAll(HANDLE handle, std::string_view text) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+// False when the handle cannot be written at all (not a handle of the process, or open only
+// for reading).
+bool writeAll(HANDLE handle, std::string_view text) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   while (!text.empty()) {
     DWORD written = 0;
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1u << 20));
-    if (!WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, text.data(), chunk, &written, nullptr)) {
+      DWORD error = GetLastError();
+      return error != ERROR_INVALID_HANDLE && error != ERROR_ACCESS_DENIED;
+    }
+    if (written == 0) return true;
     text.remove_prefix(written);
   }
+  return true;
 }
 
 MEMORYSTATUSEX memoryStatus() {
@@ -46,7 +53,8 @@ void WindowsSystem::writeErrorOutput(int target, std::string_view text) {
   HANDLE handle = target < 0    ? GetStdHandle(STD_ERROR_HANDLE)
                   : target == 0 ? GetStdHandle(STD_OUTPUT_HANDLE)
                                 : reinterpret_cast<HANDLE>(static_cast<intptr_t>(target));
-  writeAll(handle, text);
+  // A handle chosen with //STDERR:n that cannot be written would lose every line.
+  if (!writeAll(handle, text) && target > 0) writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 void WindowsSystem::debuggerOutput(std::string_view text) {

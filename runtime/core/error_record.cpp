@@ -148,9 +148,11 @@ void internalFailure(Process& proc, int code, std::string_view text) {
   for (int level = 0; const CallFrame* frame = proc.frames.at(level); ++level) {
     out += "Called from " + std::string(frame->name) + "(" + std::to_string(frame->line) + ")\n";
   }
+  // The console first: on a terminal the text then stands on a clean screen in the
+  // terminal's own mode, not in the middle of the program's windows.
+  proc.runEmergencyHooks();
   proc.writeErrorOutput(out);
   proc.platform.system.messageBox(title, text);
-  proc.runEmergencyHooks();
   proc.platform.system.exitNow(1);
   std::abort();  // exitNow does not return
 }

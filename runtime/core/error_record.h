@@ -136,9 +136,9 @@ void protectedSequence(Body&& body, Recover&& recover) {
 Value ERRORBLOCK(Process& proc, const Value& handler = Value());
 
 // Internal failures: 9001 "Error recovery failure", 9002 "No ERRORBLOCK() for error",
-// 9003 "Too many recursive error handler calls", 9006 memory exhausted. Writes the title,
-// text and call stack to the error output, shows the message box, runs the process's
-// emergency hooks (pending records, console release) and exits with code 1.
+// 9003 "Too many recursive error handler calls", 9006 memory exhausted. Runs the process's
+// emergency hooks (pending records, console release), then writes the title, text and call
+// stack to the error output, shows the message box and exits with code 1.
 [[noreturn]] void internalFailure(Process& proc, int code, std::string_view text);
 
 }  // namespace przelicz

@@ -30,6 +30,7 @@ void Process::runEmergencyHooks() {
 void Process::quitForTermination(int sig) {
   if (!quitRequested) {
     quitRequested = true;
+    terminatedBy = sig;
     exitCode = 128 + sig;
     throw QuitSignal{};
   }

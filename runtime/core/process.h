@@ -48,6 +48,11 @@ class Process final : public NumericContext {
   bool netErr = false;
   bool quitRequested = false;
   int exitCode = 0;
+  // The termination signal that ended the run (SIGTERM, SIGHUP), or 0.
+  int terminatedBy = 0;
+  // A last word for the error output, written after the console is released (so that it
+  // stays on a terminal): why the run ended where it did. Empty: none.
+  std::string closingNote;
 
   std::vector<std::string> arguments;  // argument 0 is the program's path
   StartupSwitches switches;

@@ -188,6 +188,30 @@ std::vector<PriceRecord> manyRecords(int n) {
   return records;
 }
 
+std::string tableOfHugeRecords(int fields) {
+  auto putU16 = [](std::string& b, size_t at, unsigned v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  const size_t headerLength = 32 + 32 * static_cast<size_t>(fields) + 1;
+  std::string b(headerLength, '\0');
+  b[0] = 0x03;
+  b[1] = 126;
+  b[2] = 1;
+  b[3] = 2;
+  putU16(b, 8, static_cast<unsigned>(headerLength));
+  putU16(b, 10, 0xFFFF);
+  for (int i = 0; i < fields; ++i) {
+    char* d = b.data() + 32 + 32 * i;
+    std::snprintf(d, 11, "F%d", i);
+    d[11] = 'C';
+    d[16] = char(0xFF);  // length 255 + 256 x 255: the high byte in the decimals byte
+    d[17] = char(0xFF);
+  }
+  b[headerLength - 1] = 0x0D;
+  return b + "\x1A";
+}
+
 void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,
                                     const std::string& before, const std::string& after) {
   ASSERT_EQ(after.size(), before.size());

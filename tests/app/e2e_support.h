@@ -77,6 +77,23 @@ std::string expectedCena2m(const std::string& cenam, const std::string& rateText
 // 1.00 and CENA2M 2.00 before the run.
 std::vector<PriceRecord> manyRecords(int n);
 
+// A table without records whose record is `fields` C fields of 65535 bytes each: opening it
+// asks for two record-sized blocks of memory, more than a run under a small address-space
+// limit gets.
+std::string tableOfHugeRecords(int fields);
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // Every record of the table holds, in each price field, either the value before the run
 // or the value after its recalculation (gtest failures otherwise).
 void expectEveryRecordBeforeOrAfter(const std::vector<PriceRecord>& records,

@@ -11,45 +11,6 @@
 namespace przelicz::e2e {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-void putU16(std::string& b, size_t at, unsigned v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-
-// A table without records whose record is `fields` C fields of 65535 bytes each: opening it
-// asks for two record-sized blocks of memory.
-std::string tableOfHugeRecords(int fields) {
-  const size_t headerLength = 32 + 32 * static_cast<size_t>(fields) + 1;
-  std::string b(headerLength, '\0');
-  b[0] = 0x03;
-  b[1] = 126;
-  b[2] = 1;
-  b[3] = 2;
-  putU16(b, 8, static_cast<unsigned>(headerLength));
-  putU16(b, 10, 0xFFFF);
-  for (int i = 0; i < fields; ++i) {
-    char* d = b.data() + 32 + 32 * i;
-    std::snprintf(d, 11, "F%d", i);
-    d[11] = 'C';
-    d[16] = char(0xFF);  // length 255 + 256 x 255: the high byte in the decimals byte
-    d[17] = char(0xFF);
-  }
-  b[headerLength - 1] = 0x0D;
-  return b + "\x1A";
-}
-
 TEST(RunLimitsE2eTest, MemoryTooSmallForTheTableIsInternalFailure9006) {
   if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
   TempDir dir;

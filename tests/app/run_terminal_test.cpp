@@ -191,5 +191,50 @@ TEST(RunTerminalTest, ResizedWhileTheMessageIsUpLeavesNothingBehind) {
   EXPECT_EQ(run.pane("#{cursor_flag}"), "1");
 }
 
+// Help and version print to the terminal as any command does: the screen is not cleared,
+// the table not touched.
+TEST(RunTerminalTest, HelpAndVersionLeaveTheTerminalAsItWas) {
+  TempDir dir;
+  const std::string table = priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}});
+  writeFile(dir.file("AS.DBF"), table);
+  ShellInTmux shell(dir.path());
+  shell.type("echo marker-before; " + shellQuote(PRZELICZ_BINARY) + " -V; echo $? > status");
+  ASSERT_TRUE(eventually([&] { return !shell.note("status").empty(); }))
+      << shell.tmux("capture-pane -p -t 0");
+  EXPECT_EQ(shell.note("status"), "0");
+  const std::vector<std::string> rows = shell.screen();
+  size_t marker = rows.size(), version = rows.size();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].rfind("marker-before", 0) == 0) marker = r;
+    if (rows[r].rfind("przelicz ", 0) == 0) version = r;
+  }
+  ASSERT_LT(marker, rows.size()) << "the screen was cleared";
+  EXPECT_EQ(version, marker + 1);
+  EXPECT_EQ(readFile(dir.file("AS.DBF")), table);
+}
+
+// An internal failure (memory exhausted while the table is opened) ends the run inside
+// NET_USE with its notice up: the notice goes as on every other end, and the failure's
+// lines stand on the released terminal.
+TEST(RunTerminalTest, InternalFailureLeavesNoWindowBehind) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  TempDir dir;
+  writeFile(dir.file("AS.DBF"), tableOfHugeRecords(2000));
+  testing::TmuxSession run("fail", "cd " + shellQuote(dir.path()) + " && ulimit -v 100000; " +
+                                       shellQuote(PRZELICZ_BINARY) +
+                                       "; echo $? > status; exec sleep 600");
+  ASSERT_TRUE(eventually([&] { return !readFile(dir.file("status")).empty(); }));
+  EXPECT_EQ(readFile(dir.file("status")), "1\n");
+  const std::vector<std::string> rows = run.screen();
+  bool failureShown = false;
+  for (const std::string& row : rows) {
+    EXPECT_EQ(row.find("Otwieram"), std::string::npos) << row;
+    EXPECT_EQ(row.find("╔"), std::string::npos) << row;
+    if (row.rfind("Unrecoverable error 9006: ", 0) == 0) failureShown = true;
+  }
+  EXPECT_TRUE(failureShown);
+  EXPECT_EQ(run.pane("#{cursor_flag}"), "1");
+}
+
 }  // namespace
 }  // namespace przelicz::e2e

@@ -25,6 +25,8 @@ TEST(StartupSwitchesTest, SwitchesMatchByPrefixWithoutRegardToCase) {
       {{"p"}, {{"TAVISOR", "//noalert, //info:3\tx"}}, "INFO", "3"},
       {{"p"}, {{"TAVISOR", "NOMOUSE"}, {"BRENDOX", "INFO"}}, "INFO", std::nullopt},
       {{"p"}, {{"TAVISOR", ""}, {"BRENDOX", "INFO"}}, "INFO", ""},
+      {{"p"}, {{"TAVISOR", "   "}, {"BRENDOX", "INFO"}}, "INFO", ""},  // blanks hold nothing
+      {{"p"}, {{"TAVISOR", " \t "}, {"BRENDOX", "INFO"}}, "INFO", ""},
       {{"p"}, {{"BRENDOX", "INFO"}}, "INFO", ""},
       {{"p", "//BUILD"}, {{"TAVISOR", "INFO:9"}}, "INFO", "9"},
       {{"p", "//INFO:1"}, {{"TAVISOR", "INFO:9"}}, "INFO", "1"},  // command line first

@@ -70,15 +70,19 @@ TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
   EXPECT_EQ(mem.console.cellWrites, writes);
 }
 
+// An internal failure ends the process inside the routines, with their windows still up:
+// the release takes them down, as every orderly end of the program leaves the screen.
 TEST(ConsoleRelease, RunsAsAnEmergencyHookWhenTheProcessFails) {
   MemoryPlatform mem;
   Process proc{mem.platform};
   consoleSetup(proc);
   consoleSetup(proc);  // a second set-up changes nothing and adds no second hook
+  DEVOUT(proc, txt("window"), Value(), num(2), num(0));
   DISPBEGIN(proc);
   DEVOUT(proc, txt("pending"), Value(), num(1), num(1));
   EXPECT_THROW(internalFailure(proc, 9002, "No ERRORBLOCK() for error"), ProcessExit);
-  EXPECT_EQ(mem.console.text(1, 1, 7), "pending");
+  EXPECT_EQ(mem.console.text(1, 1, 7), "       ");
+  EXPECT_EQ(mem.console.text(2, 0, 5), "      ");
   EXPECT_FALSE(mem.console.outputOpen);
   EXPECT_FALSE(mem.console.breakHandlerInstalled);
 }
