@@ -721,54 +721,14 @@ int PosixFileSystem::rename(std::string_view from, std::string_view to) {
 
 namespace {
 
-// The file that replacing `path` replaces: the name itself, or, where a symbolic link of the
-// running user stands at it, the file at the end of the chain of such links (the rule of
-// createWithoutForeignLinks). Another user's link on the chain answers 5. The look is made
-// through a descriptor of each link, as there; what stands at the final name later does not
-// matter, since the rename that follows replaces the entry itself and never writes through
-// a link.
-int replacedPath(std::string& path) {
-  constexpr int kMaxTurns = 40;
-  const uid_t self = ::geteuid();
-  for (int turn = 0; turn < kMaxTurns; ++turn) {
-    int link = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (link < 0) return errno == ENOENT ? kOsOk : osCodeFromErrno(errno);
-    struct stat st;
-    if (::fstat(link, &st) != 0) {
-      int error = errno;
-      ::close(link);
-      return osCodeFromErrno(error);
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      ::close(link);
-      return S_ISDIR(st.st_mode) ? kOsAccessDenied : kOsOk;
-    }
-    if (st.st_uid != self) {
-      ::close(link);
-      return kOsAccessDenied;
-    }
-    char target[PATH_MAX];
-    ssize_t length = ::readlinkat(link, "", target, sizeof target);
-    int error = errno;
-    ::close(link);
-    if (length < 0) return osCodeFromErrno(error);
-    if (static_cast<size_t>(length) >= sizeof target) return kOsFilenameTooLong;
-    std::string next(target, static_cast<size_t>(length));
-    if (next.empty() || next[0] != '/') next = std::string(splitName(path).directory) + next;
-    path = std::move(next);
-  }
-  return kOsPathNotFound;
-}
-
-// A new file beside `path` under a name nobody else uses (created with O_EXCL), for `path`
-// to be replaced by; -1 with errno on failure.
-int createBeside(const std::string& path, std::string& name) {
+// A new file in `folder` under a name nobody else uses (created with O_EXCL, never through a
+// link), for `last` of that folder to be replaced by; -1 with errno on failure.
+int createBeside(int folder, const std::string& last, std::string& name) {
   static unsigned counter = 0;
-  const std::string stem =
-      std::string(splitName(path).directory) + "." + std::string(splitName(path).last) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = stem + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    name = "." + last + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -777,12 +737,24 @@ int createBeside(const std::string& path, std::string& name) {
 
 }  // namespace
 
+// The name is walked as an open walks it (trusted links only, in the folders and at the name),
+// so the file replaced is the one an open would reach. The new text is written beside it in
+// the same folder, flushed, and renamed over it: the rename replaces the entry itself and
+// never writes through a link, so what stands at the name after the walk does not matter.
 int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data) {
-  std::string path = resolvePosixPath(name);
-  if (int error = replacedPath(path); error != kOsOk) return error;
+  if (int unusable = unusableNameCode(name)) return unusable;
+  int turnsLeft = kMaxTurns;
+  Reached reached = reachLastPart(resolvePosixPath(name), turnsLeft);
+  if (reached.error != kOsOk) return reached.error;
+  if (reached.look.error != kOsOk && reached.look.error != kOsFileNotFound) {
+    return reached.look.error;
+  }
+  if (reached.look.error == kOsOk && !S_ISREG(reached.look.st.st_mode)) return kOsAccessDenied;
+  const int folder = reached.walked.folder.get();
+  const std::string& last = reached.walked.last;
   std::string temporary;
-  int fd = createBeside(path, temporary);
-  if (fd < 0) return openErrorCode(path, errno);
+  int fd = createBeside(folder, last, temporary);
+  if (fd < 0) return osCodeFromErrno(errno);
   int error = kOsOk;
   while (!data.empty() && error == kOsOk) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -796,9 +768,10 @@ int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data) 
   // On the disk before it takes the name: a crash never leaves a short file in its place.
   if (error == kOsOk && ::fsync(fd) != 0) error = osCodeFromErrno(errno, Io::Write);
   if (::close(fd) != 0 && error == kOsOk) error = osCodeFromErrno(errno, Io::Write);
-  if (error == kOsOk && ::rename(temporary.c_str(), path.c_str()) != 0)
+  if (error == kOsOk && ::renameat(folder, temporary.c_str(), folder, last.c_str()) != 0) {
     error = osCodeFromErrno(errno);
-  if (error != kOsOk) ::unlink(temporary.c_str());
+  }
+  if (error != kOsOk) ::unlinkat(folder, temporary.c_str(), 0);
   return error;
 }
 

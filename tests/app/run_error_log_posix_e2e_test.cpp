@@ -161,7 +161,9 @@ TEST(RunErrorLogE2eTest, ALogThatDoesNotFitLeavesTheOldOneAndSaysSo) {
                 std::string::npos)
           << err;
       EXPECT_EQ(entries(folder), before);  // no empty, partial or temporary file
-      if (oldLog) EXPECT_EQ(readFile(folder + "/error.log"), kOldLog);
+      if (oldLog) {
+        EXPECT_EQ(readFile(folder + "/error.log"), kOldLog);
+      }
     }
   }
 }
