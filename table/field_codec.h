@@ -50,12 +50,8 @@ void storeMemoBlockNumber(const FieldDescription& field, uint8_t* record, uint32
 // integer and double fields), which get zero bytes.
 void blankRecordBytes(const TableDescription& table, uint8_t* record);
 
-// Whether a deletion-flag byte marks the record as deleted ("*" or "D") or as marked
-// ("E" or "D").
+// Whether a deletion-flag byte marks the record as deleted ("*" or "D").
 inline bool flagDeleted(uint8_t flag) { return flag == kFlagDeleted || flag == kFlagMarkedDeleted; }
-inline bool flagMarked(uint8_t flag) {
-  return flag == kFlagMarkedInUse || flag == kFlagMarkedDeleted;
-}
 
 // Inline for numeric fields, with the fast field text called directly: every record of a
 // price pass writes one. The fast way declines, writing nothing, for a value that is not a

@@ -37,10 +37,6 @@ void RecordStore::detach() {
   changed_.clear();
 }
 
-void RecordStore::dropCache() {
-  if (!pending_) first_ = count_ = 0;
-}
-
 IoResult RecordStore::fillBlock(uint32_t n, uint32_t recordCount) {
   size_t capacity = changed_.size();
   size_t wanted = recordCount >= n ? std::min<size_t>(capacity, size_t{recordCount} - n + 1) : 1;
@@ -65,10 +61,11 @@ IoResult RecordStore::readUncached(uint32_t n, uint32_t recordCount, uint8_t* ou
   return {kOsOk, recordLength_};
 }
 
-uint8_t* RecordStore::loadBlock(uint32_t n, uint32_t recordCount) {
-  if (!exclusive_ || pending_) return nullptr;
+BlockRecord RecordStore::loadBlock(uint32_t n, uint32_t recordCount) {
+  if (!exclusive_ || pending_) return {};
   fillBlock(n, recordCount);
-  return count_ == 0 ? nullptr : cache_.data();
+  if (count_ == 0) return {};
+  return {cache_.data(), 0};
 }
 
 IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to) {

@@ -100,6 +100,15 @@ inline void copy(uint8_t* to, const uint8_t* from, uint32_t length) {
 
 }  // namespace bytes
 
+// A record of the cached block as the block holds it (bytes nullptr: none). It stays valid
+// until the store reads another block, which it does only when asked for a record outside
+// the block.
+struct BlockRecord {
+  uint8_t* bytes = nullptr;
+  uint32_t index = 0;  // its place in the block
+  explicit operator bool() const { return bytes != nullptr; }
+};
+
 class RecordStore {
  public:
   // Starts using `file` (not owned) for records of `recordLength` bytes from `headerLength`
@@ -127,24 +136,30 @@ class RecordStore {
   IoResult write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to);
   IoResult write(uint32_t n, const uint8_t* in) { return write(n, in, 0, recordLength_); }
 
-  // The cached copy of record n of an exclusive table, so that a caller can read and change
-  // the record where it lies instead of copying it out and back. When no block holds n and
-  // none waits to be written, the block from n on is read first (`recordCount` bounds it).
-  // Nothing for a shared table, for a record that could not be read in full (read() then
-  // tells why), and while another block still waits to be written.
-  uint8_t* cachedRecord(uint32_t n, uint32_t recordCount) {
-    if (covers(n)) return cache_.data() + size_t{n - first_} * recordLength_;
+  // Record n where the cached block holds it, to be read and changed where it lies instead
+  // of being copied out and back; nothing when no block holds it (always for a shared
+  // table). Never reads. The record stays valid until the store reads another block.
+  BlockRecord inBlock(uint32_t n) {
+    // Unsigned: n below the block wraps round to a large index.
+    const uint32_t index = n - first_;
+    if (index >= count_) return {};
+    return {cache_.data() + size_t{index} * recordLength_, index};
+  }
+  // inBlock, but when no block holds n and none waits to be written, the block from n on is
+  // read first (`recordCount` bounds it). Nothing for a shared table, for a record that could
+  // not be read in full (read() then tells why), and while another block still waits to be
+  // written.
+  BlockRecord readIntoBlock(uint32_t n, uint32_t recordCount) {
+    if (const BlockRecord cached = inBlock(n)) return cached;
     return loadBlock(n, recordCount);
   }
-  // Records that the cached copy of record n (from cachedRecord, still in the block) was
-  // changed in place within [from, to); `original` holds those bytes as they were before
-  // (at the same offsets). Only the bytes that differ count as changed, exactly as when
-  // the record comes back through write().
-  void changedInPlace(uint32_t n, const uint8_t* original, uint32_t from, uint32_t to) {
-    const size_t index = n - first_;
-    const uint8_t* record = cache_.data() + index * recordLength_;
+  // Records that `record` (from inBlock, still in the block) was changed where it lies
+  // within [from, to); `original` holds those bytes as they were before (at the same
+  // offsets). Only the bytes that differ count as changed, exactly as when the record comes
+  // back through write().
+  void changedInPlace(BlockRecord record, const uint8_t* original, uint32_t from, uint32_t to) {
     to = to < recordLength_ ? to : recordLength_;
-    if (from < to) noteDifference(index, record, original, from, to);
+    if (from < to) noteDifference(record.index, record.bytes, original, from, to);
   }
 
   // Whether record n is in the cached block (always false for a shared table).
@@ -153,15 +168,13 @@ class RecordStore {
   // Writes the changed records of the cached block to the file; 0 or the code of the write
   // that failed (the records stay pending then).
   int flush();
-  // Drops the cached block; only valid without pending writes.
-  void dropCache();
 
  private:
   IoResult readUncached(uint32_t n, uint32_t recordCount, uint8_t* out);
   // Reads the block from record n on (as far as the file and `recordCount` reach); no
   // block is cached when not even record n came in full.
   IoResult fillBlock(uint32_t n, uint32_t recordCount);
-  uint8_t* loadBlock(uint32_t n, uint32_t recordCount);
+  BlockRecord loadBlock(uint32_t n, uint32_t recordCount);
   // Widens the changed bytes of the cached record `index` by where `a` and `b` differ in
   // [from, to); false when they do not differ there.
   [[gnu::always_inline]] bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b,

@@ -1,8 +1,9 @@
 // WorkArea: one open table in a numbered work area, with its alias, driver, table
-// description, open mode, cursor and record buffer. The header and record count
-// (TableHeader), the memo file (MemoFile) and the locks held (LockState) are parts of it.
+// description, open mode and cursor. The header and record count (TableHeader), the memo
+// file (MemoFile), the locks held (LockState) and the current record's bytes and state
+// (CurrentRecord) are parts of it.
 //
-// The record buffer moves through: not valid -> valid (fetched) -> changed (beginChange)
+// The current record moves through: not valid -> valid (fetched) -> changed (beginChange)
 // -> written back (storeRecord) -> not valid again at the next move. Failures are raised as
 // error records through reportError (SUBSYSTEM the driver's name) and then reported to the
 // caller as `false`; what a failed step did is not undone (only a failed open closes what it
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
+#include "table/current_record.h"
 #include "table/field_codec.h"
 #include "table/lock_state.h"
 #include "table/memo_file.h"
@@ -79,10 +81,9 @@ class WorkArea {
   uint32_t recordCount() const { return header_.recordCount(); }
   uint32_t recordNumber() const { return recordNumber_; }
   bool isAtEnd() const { return atEnd_; }
-  bool positioned() const { return positioned_; }
   bool headerOutOfDate() const { return header_.outOfDate(); }
   // The current record's bytes (record length bytes).
-  const uint8_t* recordBuffer() const { return record_; }
+  const uint8_t* recordBuffer() const { return record_.bytes(); }
 
   // --- lock state of a shared table
   bool fileLocked() const { return locks_.fileLocked(); }
@@ -115,30 +116,14 @@ class WorkArea {
   // Opens the memo file beside the table file in the table's mode; raises "Open error".
   bool openMemoFile();
 
-  // Moves record n between the file and `buffer`. A record that cannot be read in full
-  // raises "Read error"; one that cannot be written raises "Write error". Bytes of `buffer`
-  // outside [from, to) are as they were read (see RecordStore::write).
-  bool readRecordBytes(uint32_t n, uint8_t* buffer) {
-    const IoResult got = store_.read(n, header_.recordCount(), buffer);
-    return got.bytes == table_.recordLength || reportReadError(got);
-  }
-  bool writeRecordBytes(uint32_t n, const uint8_t* buffer, uint32_t from = 0,
-                        uint32_t to = UINT32_MAX) {
-    const IoResult wrote = store_.write(n, buffer, from, to);
-    return (wrote.error == kOsOk && wrote.bytes == table_.recordLength) || reportWriteError();
-  }
-  // Fills the record buffer with the blank record.
-  void blankRecord();
-
   // Cursor moves; each first stores the pending record, and fails when that fails.
   bool moveToRecord(uint32_t n) {
     if (!storeRecord()) return false;
     // A record in the cached block of an exclusive table: nothing to write back or count
     // first, and its bytes are at hand. (Traversal steps here once per record.)
-    if (store_.covers(n) && n <= header_.recordCount()) {
+    if (n <= header_.recordCount() && record_.takeFromBlock(store_, n)) {
       recordNumber_ = n;
       atStart_ = atEnd_ = false;
-      useCachedRecord(store_.cachedRecord(n, 0));
       return true;
     }
     return moveOutsideBlock(n);
@@ -153,7 +138,7 @@ class WorkArea {
     if (!proc_.settings.deleted) return true;
     while (!atStart_ && !atEnd_) {
       if (!fetchRecord()) return false;
-      if (atEnd_ || !deleted_) break;
+      if (atEnd_ || !record_.deleted()) break;
       if (!moveToRecord(recordNumber_ + 1)) return false;
     }
     return true;
@@ -166,12 +151,11 @@ class WorkArea {
   }
   // Whether the current record counts as deleted (fetched if needed).
   bool isDeleted();
-  // Reads the current record into the buffer unless it is valid already. (The checks that
-  // pass without reading are inline: a table pass asks several times per record.)
+  // Reads the current record unless it is valid already. (The checks that pass without
+  // reading are inline: a table pass asks several times per record.)
   bool fetchRecord() {
-    if (bufferValid_ || atEnd_) return true;
-    if (store_.covers(recordNumber_) && recordNumber_ <= header_.recordCount()) {
-      useCachedRecord(store_.cachedRecord(recordNumber_, 0));
+    if (record_.valid() || atEnd_) return true;
+    if (recordNumber_ <= header_.recordCount() && record_.takeFromBlock(store_, recordNumber_)) {
       return true;
     }
     return readCurrentRecord();
@@ -182,7 +166,7 @@ class WorkArea {
   Value readField(int i) {
     if (i < 1 || i > static_cast<int>(table_.fields.size()) || !fetchRecord()) return Value();
     const FieldDescription& field = table_.fields[i - 1];
-    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_);
+    if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_.bytes());
     return decodeField(i);
   }
   // Assigns a value to field i: true when the assignment counts as done (also after a
@@ -193,7 +177,7 @@ class WorkArea {
     if (i < 1 || i > static_cast<int>(table_.fields.size())) return false;
     if (!fetchRecord()) return false;
     if (atEnd_) return true;
-    if (!recordChanged_ && !beginChange()) return false;
+    if (!record_.changed() && !beginChange()) return false;
     const EncodeStatus status = encodeField(i, value);
     if (status != EncodeStatus::Done) [[unlikely]] {
       reportEncodeError(status);
@@ -206,38 +190,29 @@ class WorkArea {
     if (readOnly_ || shared_) [[unlikely]] {
       return beginCheckedChange();
     }
-    recordChanged_ = true;
+    record_.beginChange();
     return true;
   }
-  // Writes the record buffer back if it was changed; raises "Write error" when it cannot.
+  // Writes the current record back if it was changed; raises "Write error" when it cannot.
+  // (A record changed in the cached block only tells the block which bytes changed.)
   bool storeRecord() {
-    if (!recordChanged_) return true;
-    if (inPlace_) {
-      storeInPlace();
+    if (!record_.changed()) return true;
+    if (record_.inBlock()) {
+      record_.storeInBlock(store_);
       dataWritten_ = true;
       return true;
     }
     return storeChangedRecord();
   }
-  // Stores a record changed where it lies in the cached block: only the bookkeeping of the
-  // block's changed bytes. Never fails.
-  void storeInPlace() {
-    store_.changedInPlace(recordNumber_, buffer_.data(), touchedFrom_, touchedTo_);
-    recordChanged_ = false;
-    touchedFrom_ = touchedTo_ = 0;
-  }
 
-  // The field's value from the record buffer, memo text included.
+  // The field's value from the current record, memo text included.
   Value decodeField(int i);
-  // Stores a value into field i of the record buffer, rewriting the deletion flag when
+  // Stores a value into field i of the current record, rewriting the deletion flag when
   // done. Memo texts go to the memo file.
   EncodeStatus encodeField(int i, const Value& value) {
     const FieldDescription& field = table_.fields[i - 1];
     if (field.kind == FieldKind::Memo) return encodeMemoField(field, value);
-    noteTouched(field.offset, field.offset + field.length);
-    const EncodeStatus status = encodeFieldBytes(field, record_, value);
-    if (status == EncodeStatus::Done) markInUse();
-    return status;
+    return record_.encode(field, value);
   }
   // The memo text starting at `block` (block 0: the empty text).
   std::string readMemo(uint64_t block);
@@ -292,7 +267,7 @@ class WorkArea {
   ErrorAnswer reportError(const ErrorSpec& raised);
 
   // Writes every record that is changed but not yet in the file (the cached block and the
-  // record buffer), raising "Write error" on failure.
+  // current record), raising "Write error" on failure.
   bool flushPending();
   // The same without raising anything: for emergencies and destructors.
   void emergencyFlush();
@@ -303,63 +278,18 @@ class WorkArea {
   void setRecordCount(uint32_t count) { header_.setRecordCount(count); }
 
  private:
-  // Widens the bytes of the record that changes touched since it was read; called before
-  // they change. A record changed in place keeps the touched bytes as they were in
-  // `buffer_`, to tell afterwards which of them really changed.
-  void noteTouched(uint32_t from, uint32_t to) {
-    if (touchedFrom_ >= touchedTo_) {
-      if (inPlace_) keepOriginal(from, to);
-      touchedFrom_ = from;
-      touchedTo_ = to;
-      return;
-    }
-    if (from < touchedFrom_) {
-      if (inPlace_) keepOriginal(from, touchedFrom_);
-      touchedFrom_ = from;
-    }
-    if (to > touchedTo_) {
-      if (inPlace_) keepOriginal(touchedTo_, to);
-      touchedTo_ = to;
-    }
-  }
-  void keepOriginal(uint32_t from, uint32_t to) {
-    bytes::copy(buffer_.data() + from, record_ + from, to - from);
-  }
   // The memo part of encodeField.
   EncodeStatus encodeMemoField(const FieldDescription& field, const Value& value);
   // beginChange of a read-only or shared table, with its checks.
   bool beginCheckedChange();
   // Raises the data type or width error of an assignment.
   void reportEncodeError(EncodeStatus status);
-  // Rewrites the deletion flag of a changed record as the current state has it.
-  void markInUse() {
-    const uint8_t flag = deleted_ ? kFlagDeleted : kFlagInUse;
-    if (record_[0] != flag) {
-      noteTouched(0, 1);
-      record_[0] = flag;
-    }
-  }
-  // Makes the record buffer of our own the current record's bytes again.
-  void useOwnBuffer() {
-    record_ = buffer_.data();
-    inPlace_ = false;
-  }
   // Raises "Read error" for a record that came short; returns false.
   bool reportReadError(const IoResult& got);
   // Raises "Write error"; returns false.
   bool reportWriteError();
   bool readCurrentRecord();
-  // The current record is `cached`, its copy in the block.
-  void useCachedRecord(uint8_t* cached) {
-    record_ = cached;
-    inPlace_ = true;
-    touchedFrom_ = touchedTo_ = 0;
-    bufferValid_ = true;
-    positioned_ = true;
-    deleted_ = flagDeleted(record_[0]);
-    marked_ = flagMarked(record_[0]);
-  }
-  // Stores a record changed in the own buffer (not in place).
+  // Stores a record changed in its own buffer (not in the block).
   bool storeChangedRecord();
   // moveToRecord beyond the cached block: writes the block's changes first.
   bool moveOutsideBlock(uint32_t n);
@@ -386,29 +316,18 @@ class WorkArea {
   RecordStore store_;
 
   TableHeader header_;
+  // The position: the record number (the record count + 1 at the end), and whether a move
+  // went before the first record (atStart_) or past the last (atEnd_: the current record is
+  // then the blank one).
   uint32_t recordNumber_ = 1;
   bool atStart_ = false;
   bool atEnd_ = false;
-  bool positioned_ = false;
-  bool bufferValid_ = false;
-  bool recordChanged_ = false;
-  bool appended_ = false;
-  bool deleted_ = false;
-  bool marked_ = false;
+  // Whether the data file was written since the last commit (which asks the system to put
+  // it on disk only then).
   bool dataWritten_ = false;
-  // The bytes of the record buffer that changes may have touched since it was read or last
-  // stored (empty when from >= to): only they can differ from the cached copy of the record.
-  uint32_t touchedFrom_ = 0;
-  uint32_t touchedTo_ = 0;
 
   LockState locks_;
-
-  // The current record's bytes: `buffer_`, or for an exclusive table the record's copy in
-  // the cached block (inPlace_), read and changed where it lies. Changes there become
-  // pending writes of the block when the record is stored, as if it had been written back.
-  uint8_t* record_ = nullptr;
-  bool inPlace_ = false;
-  std::vector<uint8_t> buffer_;
+  CurrentRecord record_;
 };
 
 }  // namespace przelicz

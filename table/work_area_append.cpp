@@ -50,13 +50,11 @@ bool WorkArea::appendBlankRecord(bool unlockOthers) {
       return false;
     }
   }
-  blankRecord();
-  noteTouched(0, table_.recordLength);
+  record_.takeBlank(table_, true);
   header_.setRecordCount(newRecord);
   recordNumber_ = newRecord;
-  positioned_ = bufferValid_ = recordChanged_ = appended_ = true;
   header_.setOutOfDate(true);
-  atStart_ = atEnd_ = deleted_ = marked_ = false;
+  atStart_ = atEnd_ = false;
   if (!shared_) return true;
   // The record and the header reach the file now, while the append lock (also the header
   // lock) is held, so no other program can place its record at the same number.

@@ -18,29 +18,19 @@ bool WorkArea::reportWriteError() {
   return false;
 }
 
-void WorkArea::blankRecord() {
-  buffer_.resize(table_.recordLength);
-  useOwnBuffer();
-  blankRecordBytes(table_, record_);
-}
-
 void WorkArea::goToEnd() {
   const uint32_t count = header_.recordCount();
   recordNumber_ = count == UINT32_MAX ? UINT32_MAX : count + 1;
   atStart_ = atEnd_ = true;
-  positioned_ = false;
-  deleted_ = marked_ = false;
-  blankRecord();
-  bufferValid_ = true;
+  record_.takeBlank(table_, false);
 }
 
 bool WorkArea::storeChangedRecord() {
-  if (!writeRecordBytes(recordNumber_, record_, touchedFrom_, touchedTo_)) return false;
-  recordChanged_ = false;
-  touchedFrom_ = touchedTo_ = 0;
+  const IoResult wrote =
+      store_.write(recordNumber_, record_.bytes(), record_.touchedFrom(), record_.touchedTo());
+  if (wrote.error != kOsOk || wrote.bytes != table_.recordLength) return reportWriteError();
   dataWritten_ = true;
-  if (appended_) {
-    appended_ = false;
+  if (record_.stored()) {
     header_.setOutOfDate(true);
     if (shared_) writeTableHeader();
   }
@@ -58,9 +48,8 @@ bool WorkArea::moveOutsideBlock(uint32_t n) {
   if (shared_ && n > header_.recordCount()) recountRecords();
   if (n >= 1 && n <= header_.recordCount()) {
     recordNumber_ = n;
-    bufferValid_ = false;
+    record_.invalidate();
     atStart_ = atEnd_ = false;
-    positioned_ = true;
   } else {
     goToEnd();
   }
@@ -73,21 +62,11 @@ bool WorkArea::readCurrentRecord() {
     goToEnd();
     return true;
   }
-  if (uint8_t* cached = store_.cachedRecord(recordNumber_, header_.recordCount())) {
-    useCachedRecord(cached);
-    return true;
-  }
-  useOwnBuffer();
-  if (!readRecordBytes(recordNumber_, record_)) return false;
-  touchedFrom_ = touchedTo_ = 0;
-  bufferValid_ = true;
-  positioned_ = true;
-  deleted_ = flagDeleted(record_[0]);
-  marked_ = flagMarked(record_[0]);
-  return true;
+  const IoResult got = record_.fetch(store_, recordNumber_, header_.recordCount());
+  return record_.valid() || reportReadError(got);
 }
 
-bool WorkArea::isDeleted() { return fetchRecord() && deleted_; }
+bool WorkArea::isDeleted() { return fetchRecord() && record_.deleted(); }
 
 bool WorkArea::moveToFirst() { return moveToRecord(1) && passHidden(); }
 

@@ -9,17 +9,18 @@ namespace przelicz {
 
 Value WorkArea::decodeField(int i) {
   const FieldDescription& field = table_.fields[i - 1];
-  if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_);
+  if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_.bytes());
   if (driver_ == Driver::Dbf) {
     reportError({.genCode = kErrDataType, .subCode = kSubDataType, .flags = kCanDefault});
     return Value();
   }
-  return Value::text(readMemo(memoBlockNumber(field, record_)));
+  return Value::text(readMemo(memoBlockNumber(field, record_.bytes())));
 }
 
 EncodeStatus WorkArea::encodeMemoField(const FieldDescription& field, const Value& value) {
   if (driver_ == Driver::Dbf || !value.isText()) return EncodeStatus::DataTypeError;
-  std::optional<uint32_t> block = writeMemo(memoBlockNumber(field, record_), value.asText());
+  std::optional<uint32_t> block =
+      writeMemo(memoBlockNumber(field, record_.bytes()), value.asText());
   // A memo file that could not be written has raised its error; the field stays.
   if (!block) return EncodeStatus::Done;
   // A damaged descriptor may give a digit field too short for the number: cut to its last
@@ -27,9 +28,9 @@ EncodeStatus WorkArea::encodeMemoField(const FieldDescription& field, const Valu
   if (field.length != 4 && std::to_string(*block).size() > field.length) {
     return EncodeStatus::DataWidthError;
   }
-  noteTouched(field.offset, field.offset + field.length);
-  storeMemoBlockNumber(field, record_, *block);
-  markInUse();
+  record_.touch(field.offset, field.offset + field.length);
+  storeMemoBlockNumber(field, record_.bytes(), *block);
+  record_.markInUse();
   return EncodeStatus::Done;
 }
 
@@ -58,7 +59,7 @@ bool WorkArea::beginCheckedChange() {
     reportError({.genCode = kErrUnlocked, .subCode = kSubLockRequired});
     return false;
   }
-  recordChanged_ = true;
+  record_.beginChange();
   return true;
 }
 

@@ -20,10 +20,10 @@ void WorkArea::refreshAfterLock() {
   // Another program may have appended or changed records while we held no lock: a cursor
   // at the end recounts (so an appended record becomes reachable), and an unchanged record
   // is read again from the file.
-  if (!positioned_) {
+  if (atEnd_) {
     moveToRecord(recordNumber_);
-  } else if (!recordChanged_) {
-    bufferValid_ = false;
+  } else if (!record_.changed()) {
+    record_.invalidate();
   }
 }
 

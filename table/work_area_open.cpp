@@ -123,7 +123,7 @@ ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
 }
 
 void WorkArea::closeFiles() {
-  useOwnBuffer();
+  record_.release();
   store_.detach();
   dataFile_.reset();
   memo_.close();
@@ -157,10 +157,8 @@ bool WorkArea::openTable(const OpenInfo& info) {
   });
   if (!openDataFile(info) || !readTableHeader()) return false;
 
-  buffer_.assign(table_.recordLength, ' ');
-  useOwnBuffer();
+  record_.reset(table_.recordLength);
   store_.attach(dataFile_.get(), table_.headerLength, table_.recordLength, !shared_);
-  bufferValid_ = false;
   undo.dismiss();
   moveToFirst();
   return true;
@@ -281,13 +279,14 @@ bool WorkArea::flushPending() {
 
 void WorkArea::emergencyFlush() {
   if (!dataFile_) return;
-  if (recordChanged_ && positioned_) {
-    if (inPlace_) {
-      storeInPlace();
-    } else if (store_.write(recordNumber_, record_, touchedFrom_, touchedTo_).bytes ==
-               table_.recordLength) {
-      recordChanged_ = false;
-      touchedFrom_ = touchedTo_ = 0;
+  if (record_.changed()) {
+    if (record_.inBlock()) {
+      record_.storeInBlock(store_);
+    } else if (store_
+                   .write(recordNumber_, record_.bytes(), record_.touchedFrom(),
+                          record_.touchedTo())
+                   .bytes == table_.recordLength) {
+      record_.stored();
     }
   }
   store_.flush();
@@ -323,9 +322,6 @@ void WorkArea::closeTable() {
     if (proc_.settings.hardCommit) commitTable();
   }
   closeFiles();
-  buffer_.clear();
-  useOwnBuffer();
-  bufferValid_ = false;
 }
 
 }  // namespace przelicz

@@ -2,11 +2,9 @@
 // tools (dbfread and python3-dbf through /usr/bin/python3, shapelib's dbfdump, GDAL's
 // ogrinfo), and a table python3-dbf wrote appended to by us and read back by python3-dbf.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/memory/memory_platform.h"
@@ -37,20 +35,17 @@ Value entry(const char* name, const char* type, int length, int decimals = 0) {
 class CreateInteropTest : public ::testing::Test {
  protected:
   CreateInteropTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "przelicz-create-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
     proc.settings.defaultDir = dir;
     handler.install(proc);
   }
-  ~CreateInteropTest() override { std::filesystem::remove_all(dir); }
 
   std::string python(const std::string& script) {
     std::ofstream(dir + "/script.py") << script;
     return runMerged("cd " + dir + " && /usr/bin/python3 script.py");
   }
 
-  std::string dir;
+  TempFolder folder{"przelicz-create-"};
+  std::string dir = folder.path();
   RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   PosixFileSystem files;

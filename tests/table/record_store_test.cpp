@@ -136,9 +136,11 @@ TEST(RecordStoreTest, ChangesInPlaceMakeTheSameWritesAsRecordsWrittenBack) {
         ASSERT_EQ(store.flush(), 0);
       }
       uint8_t* record = copy.data();
+      BlockRecord cached;
       if (inPlace) {
-        record = store.cachedRecord(n, count);
-        ASSERT_NE(record, nullptr);
+        cached = store.readIntoBlock(n, count);
+        ASSERT_TRUE(cached);
+        record = cached.bytes;
       } else {
         ASSERT_EQ(store.read(n, count, record).bytes, length);
       }
@@ -161,7 +163,7 @@ TEST(RecordStoreTest, ChangesInPlaceMakeTheSameWritesAsRecordsWrittenBack) {
         }
       }
       if (inPlace) {
-        store.changedInPlace(n, original.data(), from, to);
+        store.changedInPlace(cached, original.data(), from, to);
       } else {
         ASSERT_EQ(store.write(n, record, from, to).bytes, length);
       }

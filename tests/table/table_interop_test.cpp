@@ -2,11 +2,9 @@
 // assignments read back by those tools. The peers: python3-dbf and dbfread (through
 // /usr/bin/python3), shapelib's dbfcreate/dbfadd/dbfdump and GDAL's ogrinfo.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,13 +27,9 @@ namespace {
 class TableInteropTest : public ::testing::Test {
  protected:
   TableInteropTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "przelicz-interop-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
     proc.settings.defaultDir = dir;
     handler.install(proc);
   }
-  ~TableInteropTest() override { std::filesystem::remove_all(dir); }
 
   void python(const std::string& script) {
     std::ofstream(dir + "/script.py") << script;
@@ -74,7 +68,8 @@ class TableInteropTest : public ::testing::Test {
     return lines;
   }
 
-  std::string dir;
+  TempFolder folder{"przelicz-interop-"};
+  std::string dir = folder.path();
   RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
   PosixFileSystem files;

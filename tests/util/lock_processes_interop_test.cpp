@@ -9,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -53,18 +52,16 @@ Value field(const char* name, const char* type, int length, int decimals = 0) {
 class LockProcessesTest : public ::testing::Test {
  protected:
   LockProcessesTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "przelicz-locks-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
     path = dir + "/SHARED.DBF";
     RealProcess p;
     DBCREATE(p.proc, Value::text(path),
              Value::array({field("ID", "N", 8), field("WORKER", "N", 2), field("SEQ", "N", 4),
                            field("NAME", "C", 60), field("PRICE", "N", 10, 2)}));
   }
-  ~LockProcessesTest() override { std::filesystem::remove_all(dir); }
 
-  std::string dir, path;
+  TempFolder folder{"przelicz-locks-"};
+  std::string dir = folder.path();
+  std::string path;
 };
 
 // The text every appended record carries in NAME: long enough to cross page boundaries

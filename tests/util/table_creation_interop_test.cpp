@@ -28,21 +28,16 @@ std::string runMerged(const std::string& command) {
 class TworzInteropTest : public ::testing::Test {
  protected:
   TworzInteropTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "przelicz-tworz-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
     previous = std::filesystem::current_path();
     // The routine works in the current directory.
     std::filesystem::current_path(dir);
     handler.otherwise = testing::Answer::Default;
     handler.install(proc);
   }
-  ~TworzInteropTest() override {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
-  }
+  ~TworzInteropTest() override { std::filesystem::current_path(previous); }
 
-  std::string dir;
+  testing::TempFolder folder{"przelicz-tworz-"};
+  std::string dir = folder.path();
   std::filesystem::path previous;
   testing::RecordingHandler handler;  // outlives the process
   MemoryPlatform mem;
