@@ -24,6 +24,7 @@ enum class EncodeStatus { Done, DataTypeError, DataWidthError };
 // A table pass reads a numeric field with decimals once or twice per record, so the choice is
 // made inline and such a field is read by a function of its own.
 Value decodeNumericWithDecimals(const FieldDescription& field, const uint8_t* record);
+// Every other field: called by decodeFieldBytes only, never for a numeric field with decimals.
 Value decodeAnyFieldBytes(const FieldDescription& field, const uint8_t* record);
 inline Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record) {
   if (field.kind == FieldKind::Numeric && field.decimals != 0) {
@@ -57,22 +58,14 @@ inline bool flagMarked(uint8_t flag) {
   return flag == kFlagMarkedInUse || flag == kFlagMarkedDeleted;
 }
 
-// Inline for numeric fields, with the fast field text called directly: every record of a
-// price pass writes one. The fast way declines, writing nothing, for a value that is not a
-// number as well, so the type check waits for the rare road.
+// Inline for a number stored into a numeric field: every record of a price pass writes one.
 inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
                                      const Value& value) {
-  if (field.kind == FieldKind::Numeric) [[likely]] {
-    switch (numberToFieldTextFast(value, reinterpret_cast<char*>(record + field.offset),
-                                  static_cast<int>(field.length),
-                                  static_cast<int>(field.decimals))) {
-      case FastFieldText::Fitted:
-        return EncodeStatus::Done;
-      case FastFieldText::Overflowed:
-        return EncodeStatus::DataWidthError;
-      case FastFieldText::Declined:
-        break;
-    }
+  if (field.kind == FieldKind::Numeric && value.isNumeric()) [[likely]] {
+    return numberToFieldText(value, reinterpret_cast<char*>(record + field.offset),
+                             static_cast<int>(field.length), static_cast<int>(field.decimals))
+               ? EncodeStatus::Done
+               : EncodeStatus::DataWidthError;
   }
   return encodeFieldBytesOtherwise(field, record, value);
 }

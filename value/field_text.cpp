@@ -10,6 +10,13 @@ namespace przelicz {
 
 namespace {
 
+// A floating-point number whose display width is 99 is always written as overflow, as a
+// number that is not finite is, whatever its value and the field's size. 99 is the widest
+// display width the put rule keeps (it replaces a wider one by the width by magnitude, 10 or
+// 20), so only a number put with exactly that width meets this. Integer kinds are written
+// by their digits whatever their width. Both ways of the rule test it first.
+constexpr uint16_t kWidthThatNeverFits = 99;
+
 bool overflow(char* out, int length) {
   if (length > 0) std::memset(out, '*', static_cast<size_t>(length));
   return false;
@@ -109,14 +116,14 @@ int nextDecimalDigit(double& fraction) {
 
 }  // namespace
 
-bool numberToFieldTextStepwise(const Value& v, char* out, int length, int decimals) {
+bool numberToFieldTextReference(const Value& v, char* out, int length, int decimals) {
   const int L = length;
   const int D = decimals < 0 ? 0 : decimals;
   if (L < 1 || !v.isNumeric()) return overflow(out, L);
   if (v.isIntegerKind()) return integerToFieldText(v.asInt64(), out, L, D);
 
   const double x = v.asDouble();
-  if (!std::isfinite(x) || v.width() == 99) return overflow(out, L);
+  if (!std::isfinite(x) || v.width() == kWidthThatNeverFits) return overflow(out, L);
   // P is the position of the point; with no decimals the integer part runs to L - 1.
   const int P = D > 0 ? L - D - 1 : L;
   if (P < 1) return overflow(out, L);
@@ -433,7 +440,7 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
   const int D = decimals < 0 ? 0 : decimals;
   if (length < 1 || !v.isNumeric()) return FastFieldText::Declined;
   if (v.isIntegerKind()) return outcome(integerToFieldText(v.asInt64(), out, length, D));
-  if (D > 9 || v.width() == 99) return FastFieldText::Declined;
+  if (D > 9 || v.width() == kWidthThatNeverFits) return FastFieldText::Declined;
   const double x = v.asDouble();
   const double magnitude = std::fabs(x);
   static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
@@ -449,7 +456,8 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
 
 }  // namespace
 
-// Why the fast path gives the stepwise rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
+// Why numberToFieldTextFast gives numberToFieldTextReference's text, for |v| < 10^min(14, 15 - D),
+// D <= 9:
 // - Integer digits: the rule writes the exact digits of I.
 // - Decimals: after D steps the digits shown plus the remaining F equal 10^D * frac(|v|)
 //   up to the sum of the rounding errors of the steps, at most 2^-50 * (10^D - 1) / 9, below
@@ -468,7 +476,7 @@ FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int d
   // below the bound above), with a fraction the double product decides. This part calls
   // nothing and needs no frame; every other shape goes on out of line.
   if (v.kind() == Kind::Double && decimals == 2 && static_cast<unsigned>(length - 9) < 8 &&
-      v.width() != 99) [[likely]] {
+      v.width() != kWidthThatNeverFits) [[likely]] {
     const double x = v.asDouble();
     const double t = std::fabs(x) * 100;
     uint64_t n;

@@ -1,5 +1,6 @@
-// The text-to-number rule: what VAL and the numeric field reader make of a text, and the
-// one-pass reader of plain numeric field text that gives the same value.
+// The text-to-number rule: what VAL and the numeric field reader make of a text (parseNumber,
+// and parseNumberReference, the rule as it reads), and the one-pass reader of plain numeric
+// field text that gives the same value.
 #include "value/parse_number.h"
 
 #include <climits>
@@ -187,6 +188,77 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   return parseNumberFrom(text, length, numberStart, i, accumulator);
 }
 
+// The rule as it reads, one byte at a time, with none of parseNumber's shortcuts.
+ParsedNumber parseNumberReference(const char* text, size_t length) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  size_t i = 0;
+  while (i < length && isBlank(at(i))) ++i;
+  const size_t numberStart = i;
+  bool negative = false;
+  if (i < length && at(i) == '-') {
+    negative = true;
+    ++i;
+  } else if (i < length && at(i) == '+') {
+    ++i;
+  }
+  int64_t w = static_cast<int64_t>(i), k = 0, r = 0;
+  bool point = false, wide = false;
+  int64_t a = 0;
+  double d = 0;
+  for (; i < length; ++i) {
+    if (at(i) >= '0' && at(i) <= '9') {
+      const int digit = at(i) - '0';
+      if (wide) {
+        d = static_cast<double>(static_cast<ext::Extended>(d) * 10 + digit);
+      } else if (a < 922337203685477580LL || (a == 922337203685477580LL && digit <= 7)) {
+        a = a * 10 + digit;
+      } else {
+        wide = true;
+        d = static_cast<double>(static_cast<ext::Extended>(a) * 10 + digit);
+      }
+      if (point) {
+        ++k;
+      } else {
+        ++w;
+      }
+    } else if (at(i) == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  const size_t numberEnd = i;
+  // What follows the number: up to a point it counts toward w, after one toward r.
+  if (i < length) {
+    if (point) {
+      r = static_cast<int64_t>(length - i);
+    } else {
+      size_t j = i;
+      for (; j < length && at(j) != '.'; ++j) ++w;
+      if (j < length) r = static_cast<int64_t>(length - j - 1);
+    }
+  }
+  if (negative) {
+    a = -a;
+    d = -d;
+  }
+  if (point && !wide) d = static_cast<double>(a);
+  if (k > 0) {
+    const double divisor = ext::powerOfTen(k);
+    d = std::isinf(d) || std::isinf(divisor)
+            ? readLongDigitRun(text + numberStart, text + numberEnd)
+            : ext::div(d, divisor);
+  }
+  ParsedNumber p;
+  p.isDouble = point || wide;
+  p.integer = p.isDouble ? 0 : a;
+  p.real = p.isDouble ? d : static_cast<double>(a);
+  p.decimals = clampToInt(k + r);
+  const int byMagnitude = p.isDouble ? widthByMagnitude(p.real) : widthByMagnitudeLong(a);
+  p.width = widthOfNumber(byMagnitude, w, k + r, length, negative, p.real == 0);
+  return p;
+}
+
 namespace {
 
 constexpr uint64_t kEachByte = 0x0101010101010101ULL;
@@ -313,7 +385,7 @@ enum class LastEight { Read, NotTheShape, LeftToTheBytes };
   return readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
                                   value)
              ? value
-             : parseFieldDecimalStepwise(text, length);
+             : parseNumber(text, length).real;
 }
 
 }  // namespace

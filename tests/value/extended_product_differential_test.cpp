@@ -35,7 +35,7 @@ bool sameBits(double a, double b) {
 class ProductCheck {
  public:
   void operator()(double a, double b) {
-    const double fast = ext::mul(a, b), stepwise = ext::mulStepwise(a, b);
+    const double fast = ext::mul(a, b), stepwise = ext::mulReference(a, b);
     ++checked_;
     if (!sameBits(fast, stepwise) && ++failures_ <= 10) {
       ADD_FAILURE() << shown(a) << " * " << shown(b) << ": " << shown(fast) << ", the rule gives "
@@ -136,7 +136,7 @@ TEST(ExtendedProductDifferentialTest, ProductsAtTheMidpointsOfBothRoundings) {
           const double b = std::ldexp(static_cast<double>(B), -ea - 52);
           for (double sa : {a, -a}) {
             // These operands have exact products near 1; rounding once is the double product.
-            roundingsDiffer += !sameBits(sa * b, ext::mulStepwise(sa, b));
+            roundingsDiffer += !sameBits(sa * b, ext::mulReference(sa, b));
             check(sa, b);
           }
           // The same significands scaled to the ends of the range, where the product

@@ -18,7 +18,7 @@ namespace przelicz {
 namespace {
 
 void checkSum(double a, double b, int& failures) {
-  const double fast = ext::add(a, b), stepwise = ext::addStepwise(a, b);
+  const double fast = ext::add(a, b), stepwise = ext::addReference(a, b);
   if (std::bit_cast<uint64_t>(fast) != std::bit_cast<uint64_t>(stepwise) && ++failures <= 10) {
     ADD_FAILURE() << std::hexfloat << a << " + " << b << ": " << fast << ", the rule gives "
                   << stepwise;
@@ -84,7 +84,7 @@ TEST(ExtendedSumDifferentialTest, EveryExponentDistanceAroundTheLimit) {
       const double sa = sign * a;
       for (double sb : {b, -b}) {
         roundingsDiffer[gap] +=
-            std::bit_cast<uint64_t>(sa + sb) != std::bit_cast<uint64_t>(ext::addStepwise(sa, sb));
+            std::bit_cast<uint64_t>(sa + sb) != std::bit_cast<uint64_t>(ext::addReference(sa, sb));
         checkSum(sa, sb, failures);
         checkSum(sb, sa, failures);
       }

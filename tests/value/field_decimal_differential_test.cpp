@@ -18,7 +18,7 @@ namespace {
 void expectTheRule(const std::string& text, uint32_t decimals, bool usual) {
   const std::unique_ptr<char[]> exact(new char[text.size()]);
   std::memcpy(exact.get(), text.data(), text.size());
-  const double expected = parseFieldDecimalStepwise(exact.get(), text.size());
+  const double expected = parseFieldDecimalReference(exact.get(), text.size());
   double fast = 0.0;
   const bool applied = parseFieldDecimalFast(exact.get(), text.size(), decimals, fast);
   if (usual) {

@@ -21,7 +21,7 @@ bool fastTextIsTheRule(const Value& v, int length, int decimals) {
   const FastFieldText outcome = numberToFieldTextFast(v, fast, length, decimals);
   if (outcome == FastFieldText::Declined) return false;
   const bool fastFits = outcome == FastFieldText::Fitted;
-  const bool literalFits = numberToFieldTextStepwise(v, literal, length, decimals);
+  const bool literalFits = numberToFieldTextReference(v, literal, length, decimals);
   if (std::memcmp(fast, literal, static_cast<size_t>(length)) != 0 || fastFits != literalFits) {
     char shown[40];
     std::snprintf(shown, sizeof shown, "%.17g", v.asDouble());

@@ -20,7 +20,7 @@ FieldText write(const Value& v, int length, int decimals) {
   std::string out(static_cast<size_t>(length), '?');
   bool fits = numberToFieldText(v, out.data(), length, decimals);
   std::string literal(static_cast<size_t>(length), '?');
-  bool literalFits = numberToFieldTextStepwise(v, literal.data(), length, decimals);
+  bool literalFits = numberToFieldTextReference(v, literal.data(), length, decimals);
   EXPECT_EQ(out, literal) << v.asDouble() << " in " << length << "," << decimals;
   EXPECT_EQ(fits, literalFits);
   return {out, fits};

@@ -33,7 +33,7 @@ TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
     // Halves at the rounded place and a few ulps around them, where the nudge decides.
     const double x = source.next(n < 0 ? 0 : n + 1);
     if (x == 0.0 || !std::isfinite(x)) continue;
-    const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
+    const double fast = roundDecimal(x, n), stepwise = roundDecimalReference(x, n);
     if (!sameBits(fast, stepwise)) {
       FAIL() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast) << ", chain "
              << shown(stepwise);
@@ -62,7 +62,7 @@ TEST(RoundingDifferentialTest, DivisionBySmallPowersOfTenIsTheExtendedDivision) 
 TEST(RoundingDifferentialTest, PricesOfBothPassesAndTheShortRoadsBounds) {
   int failures = 0;
   auto check = [&](double x, int32_t n) {
-    const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
+    const double fast = roundDecimal(x, n), stepwise = roundDecimalReference(x, n);
     if (!sameBits(fast, stepwise) && ++failures <= 10) {
       ADD_FAILURE() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast)
                     << ", chain " << shown(stepwise);
