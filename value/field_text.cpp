@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "value/eight_digits.h"
 #include "value/extended.h"
 
 namespace przelicz {
@@ -248,26 +249,6 @@ constexpr uint64_t kTens[16] = {1,
                                 10000000000000,
                                 100000000000000,
                                 1000000000000000};
-
-// The eight decimal digits of v < 10^8, one to a byte as the values 0 to 9, the most
-// significant in the lowest byte (first in memory), computed in a register: the number is
-// split into 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes and digits in
-// bytes, each split a multiply-and-shift division that is exact for its range, with no
-// carry between lanes:
-// - v / 10^4 as v * 109951163 / 2^40: 109951163 * 10^4 is 2^40 + 2224, so the product
-//   exceeds v / 10^4 by v * 2224 / (10^4 * 2^40), below 1 / 10^4 for v < 10^8 (10^8 * 2224
-//   is below 2^40), while v / 10^4 lies at least 1 / 10^4 below the next whole number.
-// - x / 100 as x * 10486 / 2^20 for x < 10^4, x / 10 as x * 103 / 2^10 for x < 100.
-// Each split puts the quotient q in the low half of a lane and the remainder x - d * q in the
-// high half: q + ((x - d * q) << s), which is (x << s) - q * ((d << s) - 1), one multiply.
-inline uint64_t eightDigits(uint32_t v) {
-  const uint64_t high = (uint64_t{v} * 109951163) >> 40;
-  const uint64_t halves = (uint64_t{v} << 32) - high * ((uint64_t{10000} << 32) - 1);
-  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
-  const uint64_t quarters = (halves << 16) - hundreds * ((100 << 16) - 1);
-  const uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000FULL;
-  return (quarters << 8) - tens * ((10 << 8) - 1);
-}
 
 // Whether the fraction of scaled / 2^shift makes the shown number one higher: false for the
 // caller when it lies between 0.39 and 0.51, where only the rule step by step can tell.

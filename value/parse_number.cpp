@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "value/eight_digits.h"
 #include "value/extended.h"
 #include "value/value.h"
 
@@ -306,17 +307,6 @@ bool blanksBeforeLastEight(const unsigned char* p, uint64_t first8, uint32_t cou
   uint64_t ending;  // the eight bytes that end where the last eight begin
   std::memcpy(&ending, p + count - 8, 8);
   return (notBlanks | (ending ^ kBlankBytes)) == 0;
-}
-
-// The value of eight digit values (0 to 9), one a byte, the first digit in the lowest byte:
-// neighbouring digits are paired into 0..99, the pairs into 0..9999 and those into the
-// whole, each step a multiply and a shift that keep every partial sum inside its own lane.
-uint64_t valueOfEightDigits(uint64_t digits) {
-  digits = digits * 10 + (digits >> 8);  // bytes 0, 2, 4, 6: the pairs
-  const uint64_t pairs = 0x000000FF000000FFULL;
-  return ((digits & pairs) * (100 + (1000000ULL << 32)) +
-          ((digits >> 16) & pairs) * (1 + (10000ULL << 32))) >>
-         32;
 }
 
 // Nearly every numeric field with decimals holds what programs write into one: blanks, an

@@ -19,10 +19,10 @@ struct FieldText {
 FieldText write(const Value& v, int length, int decimals) {
   std::string out(static_cast<size_t>(length), '?');
   bool fits = numberToFieldText(v, out.data(), length, decimals);
-  std::string literal(static_cast<size_t>(length), '?');
-  bool literalFits = numberToFieldTextReference(v, literal.data(), length, decimals);
-  EXPECT_EQ(out, literal) << v.asDouble() << " in " << length << "," << decimals;
-  EXPECT_EQ(fits, literalFits);
+  std::string reference(static_cast<size_t>(length), '?');
+  bool referenceFits = numberToFieldTextReference(v, reference.data(), length, decimals);
+  EXPECT_EQ(out, reference) << v.asDouble() << " in " << length << "," << decimals;
+  EXPECT_EQ(fits, referenceFits);
   return {out, fits};
 }
 

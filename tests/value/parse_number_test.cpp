@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "differential.h"
 #include "value/extended.h"
 #include "value/value.h"
 
@@ -109,7 +110,8 @@ TEST(ParseNumberTest, AgreesWithTheRuleOnShortTexts) {
     expectAsTheRule(longer);
   }
 
-  std::mt19937_64 random(2024);
+  const DifferentialSeed seed(2024);
+  std::mt19937_64 random(seed.value());
   const std::string likely = "0123456789012345678901234567890123456789.. -+\t,x";
   for (int round = 0; round < 300000; ++round) {
     text.assign(random() % 25, ' ');
