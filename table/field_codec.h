@@ -58,14 +58,17 @@ inline bool flagMarked(uint8_t flag) {
   return flag == kFlagMarkedInUse || flag == kFlagMarkedDeleted;
 }
 
-// Inline for a number stored into a numeric field: every record of a price pass writes one.
+// Inline for numeric fields: every record of a price pass writes one. numberToFieldText
+// writes nothing for a value that is not a number, so the type check waits for the rare road.
 inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
                                      const Value& value) {
-  if (field.kind == FieldKind::Numeric && value.isNumeric()) [[likely]] {
-    return numberToFieldText(value, reinterpret_cast<char*>(record + field.offset),
-                             static_cast<int>(field.length), static_cast<int>(field.decimals))
-               ? EncodeStatus::Done
-               : EncodeStatus::DataWidthError;
+  if (field.kind == FieldKind::Numeric) [[likely]] {
+    if (numberToFieldText(value, reinterpret_cast<char*>(record + field.offset),
+                          static_cast<int>(field.length), static_cast<int>(field.decimals)))
+        [[likely]] {
+      return EncodeStatus::Done;
+    }
+    return value.isNumeric() ? EncodeStatus::DataWidthError : EncodeStatus::DataTypeError;
   }
   return encodeFieldBytesOtherwise(field, record, value);
 }

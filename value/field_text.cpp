@@ -120,7 +120,7 @@ int nextDecimalDigit(double& fraction) {
 bool numberToFieldTextReference(const Value& v, char* out, int length, int decimals) {
   const int L = length;
   const int D = decimals < 0 ? 0 : decimals;
-  if (L < 1 || !v.isNumeric()) return overflow(out, L);
+  if (L < 1 || !v.isNumeric()) return false;  // writes nothing
   if (v.isIntegerKind()) return integerToFieldText(v.asInt64(), out, L, D);
 
   const double x = v.asDouble();

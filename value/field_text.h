@@ -10,10 +10,9 @@
 
 namespace przelicz {
 
-// Writes exactly `length` bytes for the number `v` (numeric kinds only) with `decimals`
-// decimals (negative counts as 0) into `out`; returns false and writes `length` asterisks
-// when the number does not fit (also for a value that is not a number, or a length below 1,
-// which writes nothing).
+// Writes exactly `length` bytes for the number `v` with `decimals` decimals (negative counts
+// as 0) into `out`; returns false and writes `length` asterisks when the number does not
+// fit. A value that is not a number, or a length below 1, writes nothing and returns false.
 inline bool numberToFieldText(const Value& v, char* out, int length, int decimals);
 
 // The number-to-field-text rule carried out step by step, digit by digit in floating point.
