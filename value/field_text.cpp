@@ -451,21 +451,53 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
 // - The carry, the sign left of the first digit (left of "0." below 1) and the overflow
 //   checks then amount to writing that integer with D decimals, with "-" only when it is
 //   not 0, and overflowing when digits and sign do not fit the integer part.
-FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals) {
-  // The usual price first, in the order its checks fail least: a floating-point number with
-  // 2 decimals in a field of 9 to 16 bytes, below 10^8 units once multiplied out (so far
-  // below the bound above), with a fraction the double product decides. This part calls
-  // nothing and needs no frame; every other shape goes on out of line.
+namespace {
+
+// The usual price, which both numberToFieldTextFast and numberToFieldText try first, in the
+// order its checks fail least: a floating-point number with 2 decimals in a field of 9 to 16
+// bytes, below 10^8 units once multiplied out (so far below the bound above), with a
+// fraction the double product decides. False, writing nothing, for every other shape. It
+// calls nothing and needs no frame.
+[[gnu::always_inline]] inline bool usualPriceToFieldText(const Value& v, char* out, int length,
+                                                         int decimals, bool& fitted) {
   if (v.kind() == Kind::Double && decimals == 2 && static_cast<unsigned>(length - 9) < 8 &&
       v.width() != kWidthThatNeverFits) [[likely]] {
     const double x = v.asDouble();
     const double t = std::fabs(x) * 100;
     uint64_t n;
     if (t < 99999999.0 && unitsOfProduct(t, n)) [[likely]] {  // n at most 99999999
-      return outcome(writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, 2));
+      fitted = writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, 2);
+      return true;
     }
   }
+  return false;
+}
+
+// numberToFieldText for every shape but the usual price: the fast way where it applies, the
+// reference where it declines.
+[[gnu::noinline]] bool otherShapesOrReference(const Value& v, char* out, int length, int decimals) {
+  const FastFieldText fast = otherShapesToFieldText(v, out, length, decimals);
+  if (fast != FastFieldText::Declined) [[likely]]
+    return fast == FastFieldText::Fitted;
+  return numberToFieldTextReference(v, out, length, decimals);
+}
+
+}  // namespace
+
+FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals) {
+  bool fitted;
+  if (usualPriceToFieldText(v, out, length, decimals, fitted)) [[likely]]
+    return outcome(fitted);
   return otherShapesToFieldText(v, out, length, decimals);
+}
+
+// The one choice between the fast way and the reference. Every other shape goes on out of
+// line, so that a price field written in a table pass costs one call.
+bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
+  bool fitted;
+  if (usualPriceToFieldText(v, out, length, decimals, fitted)) [[likely]]
+    return fitted;
+  return otherShapesOrReference(v, out, length, decimals);
 }
 
 }  // namespace przelicz

@@ -13,7 +13,10 @@ namespace przelicz {
 // Writes exactly `length` bytes for the number `v` with `decimals` decimals (negative counts
 // as 0) into `out`; returns false and writes `length` asterisks when the number does not
 // fit. A value that is not a number, or a length below 1, writes nothing and returns false.
-inline bool numberToFieldText(const Value& v, char* out, int length, int decimals);
+// The one place that chooses: numberToFieldTextFast where it applies, the reference where
+// it declines. Every numeric field written in a table pass comes through here
+// (encodeFieldBytes).
+bool numberToFieldText(const Value& v, char* out, int length, int decimals);
 
 // The number-to-field-text rule carried out step by step, digit by digit in floating point.
 // Same contract as numberToFieldText: exactly `length` bytes into `out`, false and asterisks
@@ -30,14 +33,5 @@ enum class FastFieldText : uint8_t { Fitted, Overflowed, Declined };
 // every integer kind; there it gives byte for byte what numberToFieldTextReference gives.
 // Declines, writing nothing, where it does not apply (also for a value that is not a number).
 FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals);
-
-// Inline: every numeric field written in a table pass comes through here (encodeFieldBytes).
-inline bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
-  const FastFieldText fast = numberToFieldTextFast(v, out, length, decimals);
-  if (fast != FastFieldText::Declined) [[likely]] {
-    return fast == FastFieldText::Fitted;
-  }
-  return numberToFieldTextReference(v, out, length, decimals);
-}
 
 }  // namespace przelicz
