@@ -156,7 +156,7 @@ void BM_FieldDecimalRule(benchmark::State& state) {
   const Records& r = records();
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(parseFieldDecimalStepwise(r.prices[i].data(), kLength));
+    benchmark::DoNotOptimize(parseFieldDecimalReference(r.prices[i].data(), kLength));
     i = (i + 1) % kRecords;
   }
 }
@@ -199,7 +199,7 @@ void BM_FieldTextLiteral(benchmark::State& state) {
   char out[kLength];
   size_t i = 0;
   for (auto _ : state) {
-    numberToFieldTextStepwise(Value::floating(r.values[i], 7, 2), out, kLength, 2);
+    numberToFieldTextReference(Value::floating(r.values[i], 7, 2), out, kLength, 2);
     benchmark::DoNotOptimize(out);
     i = (i + 1) % kRecords;
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # run_fuzz.sh SOURCE_DIR BUILD_DIR [SECONDS [-- LIBFUZZER_OPTIONS...]]
-# Builds table_open_fuzzer with clang (AddressSanitizer + UBSan + libFuzzer) in BUILD_DIR and
+# Builds the fuzz target named by PRZELICZ_FUZZER (table_open_fuzzer when unset, or
+# value_routes_fuzzer) with clang (AddressSanitizer + UBSan + libFuzzer) in BUILD_DIR and
 # runs it for SECONDS (default 60) on a corpus seeded with a few small tables. Exit 77 when
 # no clang is installed. Findings (crash-*, leak-*, timeout-*) are left in BUILD_DIR.
 set -euo pipefail
@@ -23,6 +24,7 @@ fi
 cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRZELICZ_FUZZ=ON -DPRZELICZ_ASAN=ON \
   -DPRZELICZ_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="-I$src/fuzz/compat" >/dev/null
-cmake --build "$build" --target table_open_fuzzer -j2
+target=${PRZELICZ_FUZZER:-table_open_fuzzer}
+cmake --build "$build" --target "$target" -j2
 
-bash "$src/fuzz/fuzz_corpus.sh" "$build/fuzz/table_open_fuzzer" "$src" "$build" "$seconds" "$@"
+bash "$src/fuzz/fuzz_corpus.sh" "$build/fuzz/$target" "$src" "$build/$target" "$seconds" "$@"

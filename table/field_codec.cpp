@@ -23,11 +23,13 @@ Value withWidth(Value v, int64_t width) {
   return v;
 }
 
+// A numeric field without decimals. decodeFieldBytes, the only caller of
+// decodeAnyFieldBytes, gives a numeric field with decimals to decodeNumericWithDecimals, so
+// here f.decimals is 0.
 Value decodeNumeric(const FieldDescription& f, const uint8_t* p) {
-  if (f.decimals > 0 || f.length >= 10) {
-    const int64_t width = f.decimals > 0 ? int64_t{f.length} - f.decimals - 1 : int64_t{f.length};
-    const double v = parseFieldDecimal(reinterpret_cast<const char*>(p), f.length, f.decimals);
-    return withWidth(Value::floating(v, 1, static_cast<uint16_t>(f.decimals)), width);
+  if (f.length >= 10) {
+    const double v = parseFieldDecimal(reinterpret_cast<const char*>(p), f.length, 0);
+    return withWidth(Value::floating(v, 1, 0), f.length);
   }
   const ParsedNumber n = parseNumber(reinterpret_cast<const char*>(p), f.length);
   // At most 9 characters: the value fits 32 bits; the clamp only guards odd input.

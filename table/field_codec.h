@@ -24,6 +24,7 @@ enum class EncodeStatus { Done, DataTypeError, DataWidthError };
 // A table pass reads a numeric field with decimals once or twice per record, so the choice is
 // made inline and such a field is read by a function of its own.
 Value decodeNumericWithDecimals(const FieldDescription& field, const uint8_t* record);
+// Every other field: called by decodeFieldBytes only, never for a numeric field with decimals.
 Value decodeAnyFieldBytes(const FieldDescription& field, const uint8_t* record);
 inline Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record) {
   if (field.kind == FieldKind::Numeric && field.decimals != 0) {
@@ -53,22 +54,17 @@ void blankRecordBytes(const TableDescription& table, uint8_t* record);
 // Whether a deletion-flag byte marks the record as deleted ("*" or "D").
 inline bool flagDeleted(uint8_t flag) { return flag == kFlagDeleted || flag == kFlagMarkedDeleted; }
 
-// Inline for numeric fields, with the fast field text called directly: every record of a
-// price pass writes one. The fast way declines, writing nothing, for a value that is not a
-// number as well, so the type check waits for the rare road.
+// Inline for numeric fields: every record of a price pass writes one. numberToFieldText
+// writes nothing for a value that is not a number, so the type check waits for the rare road.
 inline EncodeStatus encodeFieldBytes(const FieldDescription& field, uint8_t* record,
                                      const Value& value) {
   if (field.kind == FieldKind::Numeric) [[likely]] {
-    switch (numberToFieldTextFast(value, reinterpret_cast<char*>(record + field.offset),
-                                  static_cast<int>(field.length),
-                                  static_cast<int>(field.decimals))) {
-      case FastFieldText::Fitted:
-        return EncodeStatus::Done;
-      case FastFieldText::Overflowed:
-        return EncodeStatus::DataWidthError;
-      case FastFieldText::Declined:
-        break;
+    if (numberToFieldText(value, reinterpret_cast<char*>(record + field.offset),
+                          static_cast<int>(field.length), static_cast<int>(field.decimals)))
+        [[likely]] {
+      return EncodeStatus::Done;
     }
+    return value.isNumeric() ? EncodeStatus::DataWidthError : EncodeStatus::DataTypeError;
   }
   return encodeFieldBytesOtherwise(field, record, value);
 }

@@ -74,7 +74,11 @@ Value integerResult(int64_t v) {
   return Value::longInteger(v);
 }
 
-// The numeric result rule for a whole-number result: an integer kind where it fits.
+// The numeric result rule for a whole-number result: an integer kind where it fits. It is
+// not the put rule's whole-number branch (putNumber in rounding.cpp), and the two must stay
+// apart: here the integer gets the width by magnitude of the integer itself, so -999999999.5
+// becomes -999999999 with width 10, where the put rule measures the double before truncating
+// and gives 20; and beyond 64 bits this rule takes the decimals setting, the put rule 0.
 [[gnu::noinline]] Value wholeNumberResult(NumericContext& ctx, double r) {
   const double whole = std::trunc(r);
   if (whole >= -2147483648.0 && whole <= 2147483647.0) {

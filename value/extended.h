@@ -18,12 +18,13 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 
 // a * b, a / b, a + b, a - b: formed in extended precision, then rounded to double. Rounding
 // twice is intended: it is what fixes the last bit of every stored price.
-inline double mulStepwise(double a, double b) {
+inline double mulReference(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) * static_cast<Extended>(b));
 }
 
-// The same double as mulStepwise, mostly without the round trip through the x87 registers,
-// which is the slowest step of a price's chain of floating-point steps.
+// mulFast: the same double as mulReference, without the round trip through the x87
+// registers (the slowest step of a price's chain of floating-point steps), or false, setting
+// nothing, where the argument below does not hold. mul takes it where it holds.
 //
 // For normal a and b with significands A, B (integers in [2^52, 2^53)) the exact product
 // A * B has 105 or 106 bits. Call R the bits below the double's last place (L = 52 or 53 of
@@ -41,7 +42,7 @@ inline double mulStepwise(double a, double b) {
 // The argument needs every value on the double's 53-bit grid: zeros, subnormal, infinite
 // and NaN operands, and results outside [2^-1021, 2^1023) (subnormal, overflowing, or so
 // close to either that the exact product might lie beyond), go the rule's way too.
-inline double mul(double a, double b) {
+inline bool mulFast(double a, double b, double& product) {
   constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1, kHidden = uint64_t{1} << 52;
   const uint64_t ba = std::bit_cast<uint64_t>(a), bb = std::bit_cast<uint64_t>(b);
   const double p = a * b;
@@ -52,29 +53,53 @@ inline double mul(double a, double b) {
   const unsigned length = static_cast<unsigned>(exact >> 105);         // 0 for 105 bits, 1 for 106
   const uint64_t top = static_cast<uint64_t>(exact) >> (41 + length);  // R's top 11 bits, low
   const bool nearHalf = ((top + 1) & 0x7fe) == 0x400;
-  if (normal && !nearHalf) [[likely]]
-    return p;
-  return mulStepwise(a, b);
+  if (!normal || nearHalf) [[unlikely]]
+    return false;
+  product = p;
+  return true;
+}
+inline double mul(double a, double b) {
+  double product;
+  if (mulFast(a, b, product)) [[likely]]
+    return product;
+  return mulReference(a, b);
 }
 inline double div(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) / static_cast<Extended>(b));
 }
-inline double addStepwise(double a, double b) {
+inline double addReference(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
 }
-// The same double as addStepwise, without the x87 round trip for normal operands whose
-// exponents differ by at most 10: with a = A * 2^e and b = B * 2^(e - g) (A, B integers
-// below 2^53, 0 <= g <= 10) the exact sum is (A * 2^g +- B) * 2^(e - g), an integer below
-// 2^(54 + g) <= 2^64 times a power of two. The extended format holds it exactly, so the rule
-// rounds only once, to double, as the double sum does. Other operands (zeros, subnormal,
-// infinite, NaN, exponents further apart) go the rule's way.
-inline double add(double a, double b) {
+// addFast: the same double as addReference without the x87 round trip, or false, setting
+// nothing. It takes a normal a (biased exponent field ea from 1 to 2046) and any b whose
+// exponent field eb lies within 10 of ea; b is not checked apart from that, so the route
+// also takes a zero or subnormal b when ea <= 10 and an infinite or NaN b when ea >= 2037.
+// - Both normal: with a = A * 2^e and b = B * 2^(e - g) (A, B integers below 2^53,
+//   0 <= g <= 10, the larger operand named a) the exact sum is (A * 2^g +- B) * 2^(e - g), an
+//   integer below 2^(54 + g) <= 2^64 times a power of two. The extended format holds it
+//   exactly (its exponent range is far wider, so neither overflow nor a subnormal result
+//   happens there), so the rule rounds only once, to double, as the double sum does; an
+//   overflow or a subnormal result then comes out of that one rounding alike.
+// - b zero or subnormal (ea <= 10): b = B * 2^-1074 and a = A * 2^(ea - 1075), so the exact
+//   sum is an integer below 2^63 times 2^-1074: exact in the extended format again, one
+//   rounding both ways (a + 0 is a, as a is not zero).
+// - b infinite or NaN (ea >= 2037): both ways give b's infinity or b's NaN (quieted), since
+//   a is finite.
+// Everything else (a zero, subnormal, infinite or NaN, or exponent fields further apart)
+// declines, and add takes the rule's way.
+inline bool addFast(double a, double b, double& sum) {
   const unsigned ea = static_cast<unsigned>(std::bit_cast<uint64_t>(a) >> 52) & 0x7ff;
   const unsigned eb = static_cast<unsigned>(std::bit_cast<uint64_t>(b) >> 52) & 0x7ff;
-  if (ea - 1 < 2046 && ea - eb + 10 <= 20) [[likely]] {
-    return a + b;
-  }
-  return addStepwise(a, b);
+  if (!(ea - 1 < 2046 && ea - eb + 10 <= 20)) [[unlikely]]
+    return false;
+  sum = a + b;
+  return true;
+}
+inline double add(double a, double b) {
+  double sum;
+  if (addFast(a, b, sum)) [[likely]]
+    return sum;
+  return addReference(a, b);
 }
 inline double sub(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) - static_cast<Extended>(b));

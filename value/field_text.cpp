@@ -4,11 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "value/eight_digits.h"
 #include "value/extended.h"
 
 namespace przelicz {
 
 namespace {
+
+// A floating-point number whose display width is 99 is always written as overflow, as a
+// number that is not finite is, whatever its value and the field's size. 99 is the widest
+// display width the put rule keeps (it replaces a wider one by the width by magnitude, 10 or
+// 20), so only a number put with exactly that width meets this. Integer kinds are written
+// by their digits whatever their width. Both ways of the rule test it first.
+constexpr uint16_t kWidthThatNeverFits = 99;
 
 bool overflow(char* out, int length) {
   if (length > 0) std::memset(out, '*', static_cast<size_t>(length));
@@ -109,14 +117,14 @@ int nextDecimalDigit(double& fraction) {
 
 }  // namespace
 
-bool numberToFieldTextStepwise(const Value& v, char* out, int length, int decimals) {
+bool numberToFieldTextReference(const Value& v, char* out, int length, int decimals) {
   const int L = length;
   const int D = decimals < 0 ? 0 : decimals;
-  if (L < 1 || !v.isNumeric()) return overflow(out, L);
+  if (L < 1 || !v.isNumeric()) return false;  // writes nothing
   if (v.isIntegerKind()) return integerToFieldText(v.asInt64(), out, L, D);
 
   const double x = v.asDouble();
-  if (!std::isfinite(x) || v.width() == 99) return overflow(out, L);
+  if (!std::isfinite(x) || v.width() == kWidthThatNeverFits) return overflow(out, L);
   // P is the position of the point; with no decimals the integer part runs to L - 1.
   const int P = D > 0 ? L - D - 1 : L;
   if (P < 1) return overflow(out, L);
@@ -241,26 +249,6 @@ constexpr uint64_t kTens[16] = {1,
                                 10000000000000,
                                 100000000000000,
                                 1000000000000000};
-
-// The eight decimal digits of v < 10^8, one to a byte as the values 0 to 9, the most
-// significant in the lowest byte (first in memory), computed in a register: the number is
-// split into 4-digit halves in 32-bit lanes, 2-digit quarters in 16-bit lanes and digits in
-// bytes, each split a multiply-and-shift division that is exact for its range, with no
-// carry between lanes:
-// - v / 10^4 as v * 109951163 / 2^40: 109951163 * 10^4 is 2^40 + 2224, so the product
-//   exceeds v / 10^4 by v * 2224 / (10^4 * 2^40), below 1 / 10^4 for v < 10^8 (10^8 * 2224
-//   is below 2^40), while v / 10^4 lies at least 1 / 10^4 below the next whole number.
-// - x / 100 as x * 10486 / 2^20 for x < 10^4, x / 10 as x * 103 / 2^10 for x < 100.
-// Each split puts the quotient q in the low half of a lane and the remainder x - d * q in the
-// high half: q + ((x - d * q) << s), which is (x << s) - q * ((d << s) - 1), one multiply.
-inline uint64_t eightDigits(uint32_t v) {
-  const uint64_t high = (uint64_t{v} * 109951163) >> 40;
-  const uint64_t halves = (uint64_t{v} << 32) - high * ((uint64_t{10000} << 32) - 1);
-  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
-  const uint64_t quarters = (halves << 16) - hundreds * ((100 << 16) - 1);
-  const uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000FULL;
-  return (quarters << 8) - tens * ((10 << 8) - 1);
-}
 
 // Whether the fraction of scaled / 2^shift makes the shown number one higher: false for the
 // caller when it lies between 0.39 and 0.51, where only the rule step by step can tell.
@@ -433,7 +421,7 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
   const int D = decimals < 0 ? 0 : decimals;
   if (length < 1 || !v.isNumeric()) return FastFieldText::Declined;
   if (v.isIntegerKind()) return outcome(integerToFieldText(v.asInt64(), out, length, D));
-  if (D > 9 || v.width() == 99) return FastFieldText::Declined;
+  if (D > 9 || v.width() == kWidthThatNeverFits) return FastFieldText::Declined;
   const double x = v.asDouble();
   const double magnitude = std::fabs(x);
   static constexpr double kLimit[10] = {1e14, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6};
@@ -449,7 +437,8 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
 
 }  // namespace
 
-// Why the fast path gives the stepwise rule's text, for |v| < 10^min(14, 15 - D), D <= 9:
+// Why numberToFieldTextFast gives numberToFieldTextReference's text, for |v| < 10^min(14, 15 - D),
+// D <= 9:
 // - Integer digits: the rule writes the exact digits of I.
 // - Decimals: after D steps the digits shown plus the remaining F equal 10^D * frac(|v|)
 //   up to the sum of the rounding errors of the steps, at most 2^-50 * (10^D - 1) / 9, below
@@ -462,21 +451,53 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
 // - The carry, the sign left of the first digit (left of "0." below 1) and the overflow
 //   checks then amount to writing that integer with D decimals, with "-" only when it is
 //   not 0, and overflowing when digits and sign do not fit the integer part.
-FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals) {
-  // The usual price first, in the order its checks fail least: a floating-point number with
-  // 2 decimals in a field of 9 to 16 bytes, below 10^8 units once multiplied out (so far
-  // below the bound above), with a fraction the double product decides. This part calls
-  // nothing and needs no frame; every other shape goes on out of line.
+namespace {
+
+// The usual price, which both numberToFieldTextFast and numberToFieldText try first, in the
+// order its checks fail least: a floating-point number with 2 decimals in a field of 9 to 16
+// bytes, below 10^8 units once multiplied out (so far below the bound above), with a
+// fraction the double product decides. False, writing nothing, for every other shape. It
+// calls nothing and needs no frame.
+[[gnu::always_inline]] inline bool usualPriceToFieldText(const Value& v, char* out, int length,
+                                                         int decimals, bool& fitted) {
   if (v.kind() == Kind::Double && decimals == 2 && static_cast<unsigned>(length - 9) < 8 &&
-      v.width() != 99) [[likely]] {
+      v.width() != kWidthThatNeverFits) [[likely]] {
     const double x = v.asDouble();
     const double t = std::fabs(x) * 100;
     uint64_t n;
     if (t < 99999999.0 && unitsOfProduct(t, n)) [[likely]] {  // n at most 99999999
-      return outcome(writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, 2));
+      fitted = writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, 2);
+      return true;
     }
   }
+  return false;
+}
+
+// numberToFieldText for every shape but the usual price: the fast way where it applies, the
+// reference where it declines.
+[[gnu::noinline]] bool otherShapesOrReference(const Value& v, char* out, int length, int decimals) {
+  const FastFieldText fast = otherShapesToFieldText(v, out, length, decimals);
+  if (fast != FastFieldText::Declined) [[likely]]
+    return fast == FastFieldText::Fitted;
+  return numberToFieldTextReference(v, out, length, decimals);
+}
+
+}  // namespace
+
+FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals) {
+  bool fitted;
+  if (usualPriceToFieldText(v, out, length, decimals, fitted)) [[likely]]
+    return outcome(fitted);
   return otherShapesToFieldText(v, out, length, decimals);
+}
+
+// The one choice between the fast way and the reference. Every other shape goes on out of
+// line, so that a price field written in a table pass costs one call.
+bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
+  bool fitted;
+  if (usualPriceToFieldText(v, out, length, decimals, fitted)) [[likely]]
+    return fitted;
+  return otherShapesOrReference(v, out, length, decimals);
 }
 
 }  // namespace przelicz

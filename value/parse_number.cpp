@@ -1,5 +1,6 @@
-// The text-to-number rule: what VAL and the numeric field reader make of a text, and the
-// one-pass reader of plain numeric field text that gives the same value.
+// The text-to-number rule: what VAL and the numeric field reader make of a text (parseNumber,
+// and parseNumberReference, the rule as it reads), and the one-pass reader of plain numeric
+// field text that gives the same value.
 #include "value/parse_number.h"
 
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "value/eight_digits.h"
 #include "value/extended.h"
 #include "value/value.h"
 
@@ -187,6 +189,77 @@ ParsedNumber parseNumber(const char* text, size_t length) {
   return parseNumberFrom(text, length, numberStart, i, accumulator);
 }
 
+// The rule as it reads, one byte at a time, with none of parseNumber's shortcuts.
+ParsedNumber parseNumberReference(const char* text, size_t length) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  size_t i = 0;
+  while (i < length && isBlank(at(i))) ++i;
+  const size_t numberStart = i;
+  bool negative = false;
+  if (i < length && at(i) == '-') {
+    negative = true;
+    ++i;
+  } else if (i < length && at(i) == '+') {
+    ++i;
+  }
+  int64_t w = static_cast<int64_t>(i), k = 0, r = 0;
+  bool point = false, wide = false;
+  int64_t a = 0;
+  double d = 0;
+  for (; i < length; ++i) {
+    if (at(i) >= '0' && at(i) <= '9') {
+      const int digit = at(i) - '0';
+      if (wide) {
+        d = static_cast<double>(static_cast<ext::Extended>(d) * 10 + digit);
+      } else if (a < 922337203685477580LL || (a == 922337203685477580LL && digit <= 7)) {
+        a = a * 10 + digit;
+      } else {
+        wide = true;
+        d = static_cast<double>(static_cast<ext::Extended>(a) * 10 + digit);
+      }
+      if (point) {
+        ++k;
+      } else {
+        ++w;
+      }
+    } else if (at(i) == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  const size_t numberEnd = i;
+  // What follows the number: up to a point it counts toward w, after one toward r.
+  if (i < length) {
+    if (point) {
+      r = static_cast<int64_t>(length - i);
+    } else {
+      size_t j = i;
+      for (; j < length && at(j) != '.'; ++j) ++w;
+      if (j < length) r = static_cast<int64_t>(length - j - 1);
+    }
+  }
+  if (negative) {
+    a = -a;
+    d = -d;
+  }
+  if (point && !wide) d = static_cast<double>(a);
+  if (k > 0) {
+    const double divisor = ext::powerOfTen(k);
+    d = std::isinf(d) || std::isinf(divisor)
+            ? readLongDigitRun(text + numberStart, text + numberEnd)
+            : ext::div(d, divisor);
+  }
+  ParsedNumber p;
+  p.isDouble = point || wide;
+  p.integer = p.isDouble ? 0 : a;
+  p.real = p.isDouble ? d : static_cast<double>(a);
+  p.decimals = clampToInt(k + r);
+  const int byMagnitude = p.isDouble ? widthByMagnitude(p.real) : widthByMagnitudeLong(a);
+  p.width = widthOfNumber(byMagnitude, w, k + r, length, negative, p.real == 0);
+  return p;
+}
+
 namespace {
 
 constexpr uint64_t kEachByte = 0x0101010101010101ULL;
@@ -234,17 +307,6 @@ bool blanksBeforeLastEight(const unsigned char* p, uint64_t first8, uint32_t cou
   uint64_t ending;  // the eight bytes that end where the last eight begin
   std::memcpy(&ending, p + count - 8, 8);
   return (notBlanks | (ending ^ kBlankBytes)) == 0;
-}
-
-// The value of eight digit values (0 to 9), one a byte, the first digit in the lowest byte:
-// neighbouring digits are paired into 0..99, the pairs into 0..9999 and those into the
-// whole, each step a multiply and a shift that keep every partial sum inside its own lane.
-uint64_t valueOfEightDigits(uint64_t digits) {
-  digits = digits * 10 + (digits >> 8);  // bytes 0, 2, 4, 6: the pairs
-  const uint64_t pairs = 0x000000FF000000FFULL;
-  return ((digits & pairs) * (100 + (1000000ULL << 32)) +
-          ((digits >> 16) & pairs) * (1 + (10000ULL << 32))) >>
-         32;
 }
 
 // Nearly every numeric field with decimals holds what programs write into one: blanks, an
@@ -313,7 +375,7 @@ enum class LastEight { Read, NotTheShape, LeftToTheBytes };
   return readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
                                   value)
              ? value
-             : parseFieldDecimalStepwise(text, length);
+             : parseNumber(text, length).real;
 }
 
 }  // namespace

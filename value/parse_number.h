@@ -19,16 +19,20 @@ struct ParsedNumber {
 // without one reads as the integer 0. One pass, no allocation (except for texts of hundreds
 // of digits). Never fails and reads nothing outside text[0, length).
 ParsedNumber parseNumber(const char* text, size_t length);
+// The same rule as it reads, one byte at a time with none of parseNumber's shortcuts: the
+// reference parseNumber is held against. Same contract.
+ParsedNumber parseNumberReference(const char* text, size_t length);
 
 // The value of a numeric field text with `decimals` decimals: what parseNumber gives it.
 // parseFieldDecimalFast takes a shorter road for the shape nearly every such field holds
 // (blanks, an optional minus, digits, the point in its place and exactly `decimals` digits,
 // 1 to 3 decimals, at most 19 bytes) and returns false, setting nothing, for any other text;
-// parseFieldDecimalStepwise is the rule itself. parseFieldDecimal takes the first that
-// applies.
+// parseFieldDecimalReference is the rule as it reads (parseNumberReference).
+// parseFieldDecimal is the one place that chooses: the shorter road where it applies,
+// parseNumber elsewhere.
 bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value);
-inline double parseFieldDecimalStepwise(const char* text, size_t length) {
-  return parseNumber(text, length).real;
+inline double parseFieldDecimalReference(const char* text, size_t length) {
+  return parseNumberReference(text, length).real;
 }
 double parseFieldDecimal(const char* text, size_t length, uint32_t decimals);
 

@@ -18,6 +18,12 @@ uint16_t clampDecimals(long long d) {
 
 }  // namespace
 
+// The put rule. Its whole-number branch is not the numeric result rule of the arithmetic
+// (wholeNumberResult in arithmetic.cpp), and the two must stay apart: the put rule takes the
+// width by magnitude of v before truncating it, so a v from -1000000000 (exclusive) to
+// -999999999 (inclusive), which becomes the integer -999999999, keeps width 20 here, where
+// the result rule measures the integer and gives 10; and beyond 64 bits the put rule keeps
+// 0 decimals, where the result rule takes the decimals setting.
 Value putNumber(NumericContext& ctx, double v, int width, int decimals) {
   const uint16_t w =
       (width >= 1 && width <= 99) ? static_cast<uint16_t>(width) : widthByMagnitude(v);
@@ -33,7 +39,7 @@ Value putNumber(NumericContext& ctx, double v, int width, int decimals) {
   return Value::floating(v, w, 0);  // beyond 64 bits, infinite or NaN
 }
 
-double roundDecimalStepwise(double x, int32_t n) {
+double roundDecimalReference(double x, int32_t n) {
   const double p = ext::powerOfTen(std::llabs(static_cast<long long>(n)));
   // x * p * 10 (or x / p * 10) is one chain in extended precision, rounded once.
   double t = n >= 0 ? static_cast<double>(static_cast<ext::Extended>(x) * p * 10)
@@ -62,9 +68,9 @@ namespace {
 //   the same double as one rounding for these divisors (ext::divideByPowerOfTen says why).
 // - The nudge moves t up by at most two ulps, so it changes the integer part only when t
 //   is that close below the next integer: then it is done as the rule does it.
-// shortRoad declines everything else (zero, infinity and NaN included), which then goes the
+// roundDecimalFast declines everything else (zero, infinity and NaN included), which then goes the
 // rule's way out of line. It calls nothing, so that ROUND of a price needs no stack frame.
-[[gnu::always_inline]] inline bool shortRoad(double x, int32_t n, double& rounded) {
+[[gnu::always_inline]] inline bool roundDecimalFast(double x, int32_t n, double& rounded) {
   static constexpr double kScaled[] = {1e0, 1e1, 1e2, 1e3, 1e4};
   if (n < 0 || n > 3) return false;
   const double t = x * kScaled[n + 1];
@@ -108,8 +114,8 @@ Value roundOtherwise(NumericContext& ctx, const Value& number, const Value& plac
 
 double roundDecimal(double x, int32_t n) {
   double rounded;
-  if (shortRoad(x, n, rounded)) return rounded;
-  return x != 0.0 && std::isfinite(x) ? roundDecimalStepwise(x, n) : x + 0.0;
+  if (roundDecimalFast(x, n, rounded)) return rounded;
+  return x != 0.0 && std::isfinite(x) ? roundDecimalReference(x, n) : x + 0.0;
 }
 
 // A floating-point number to 1 to 3 places (every price) takes the short road here; every
@@ -118,7 +124,7 @@ Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
   if (number.kind() == Kind::Double && places.kind() == Kind::Integer) [[likely]] {
     const int64_t n = places.asInt64();
     double rounded;
-    if (n >= 1 && n <= 3 && shortRoad(number.asDouble(), static_cast<int32_t>(n), rounded)) {
+    if (n >= 1 && n <= 3 && roundDecimalFast(number.asDouble(), static_cast<int32_t>(n), rounded)) {
       // The put rule with the width by magnitude and n decimals.
       return Value::floating(rounded, static_cast<uint16_t>(n));
     }

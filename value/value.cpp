@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <variant>
 
 namespace przelicz {
 
@@ -37,7 +36,26 @@ Value Value::object(std::shared_ptr<ErrorRecord> record) {
   return r;
 }
 
-void Value::wrongKind() { throw std::bad_variant_access(); }
+const std::string& Value::emptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+ValueArray& Value::emptyArray() {
+  static ValueArray empty;
+  empty.clear();
+  return empty;
+}
+
+const CodeBlock& Value::nilBlock() {
+  static const CodeBlock nil = [](std::span<const Value>) { return Value(); };
+  return nil;
+}
+
+const std::shared_ptr<ErrorRecord>& Value::noRecord() {
+  static const std::shared_ptr<ErrorRecord> none;
+  return none;
+}
 
 // kind_ is already the other value's kind; the owner is built in place.
 void Value::copyOwned(const Value& other) {

@@ -117,30 +117,36 @@ class Value {
   uint16_t decimals() const { return decimals_; }
   void setWidth(uint16_t w) { width_ = w; }
 
-  // The accessors of the other kinds; asking one of a value of another kind throws
-  // std::bad_variant_access. asDate also reads the number of an integer kind.
+  // The accessors of the other kinds. Asked of a value of another kind, each gives that
+  // kind's empty value (the empty text, false, day 0, an empty array, a block that returns
+  // NIL, no record: a null pointer), as asDouble gives 0 for a value that is not a number.
+  // Nothing unwinds the stack but the quit request and BREAK, and a caller that does not
+  // know the kind asks it first (the routines raise their own argument errors). asDate also
+  // reads the number of an integer kind.
   const std::string& asText() const {
-    if (kind_ != Kind::Text) wrongKind();
+    if (kind_ != Kind::Text) [[unlikely]]
+      return emptyText();
     return payload_.text;
   }
-  bool asLogical() const {
-    if (kind_ != Kind::Logical) wrongKind();
-    return payload_.word.logical;
-  }
+  bool asLogical() const { return kind_ == Kind::Logical && payload_.word.logical; }
   int32_t asDate() const {
-    if (!holdsInteger(kind_)) wrongKind();
+    if (!holdsInteger(kind_)) [[unlikely]]
+      return 0;
     return static_cast<int32_t>(payload_.word.integer);
   }
   ValueArray& asArray() const {
-    if (kind_ != Kind::Array) wrongKind();
+    if (kind_ != Kind::Array) [[unlikely]]
+      return emptyArray();
     return *payload_.array;
   }
   const CodeBlock& asBlock() const {
-    if (kind_ != Kind::Block) wrongKind();
+    if (kind_ != Kind::Block) [[unlikely]]
+      return nilBlock();
     return *payload_.block;
   }
   const std::shared_ptr<ErrorRecord>& asObject() const {
-    if (kind_ != Kind::Object) wrongKind();
+    if (kind_ != Kind::Object) [[unlikely]]
+      return noRecord();
     return payload_.object;
   }
 
@@ -163,7 +169,12 @@ class Value {
   static constexpr bool holdsInteger(Kind k) {
     return k == Kind::Integer || k == Kind::Long || k == Kind::Date;
   }
-  [[noreturn]] static void wrongKind();
+  // The empty values the accessors give for a value of another kind. emptyArray is emptied
+  // again at each call, so that what one caller put into it is not seen by the next.
+  static const std::string& emptyText();
+  static ValueArray& emptyArray();
+  static const CodeBlock& nilBlock();
+  static const std::shared_ptr<ErrorRecord>& noRecord();
   // Takes the kind, width, decimals and payload word of a value that owns nothing; this one
   // owns nothing either (or has just dropped what it owned).
   void takePlain(const Value& other) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "differential.h"
 #include "price_rules.h"
 #include "value/extended.h"
 #include "value/parse_number.h"
@@ -21,21 +22,11 @@
 namespace przelicz {
 namespace {
 
-std::string shown(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g (%a)", x, x);
-  return text;
-}
-
-bool sameBits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
 // Compares the two products, reporting the first few that differ.
 class ProductCheck {
  public:
   void operator()(double a, double b) {
-    const double fast = ext::mul(a, b), stepwise = ext::mulStepwise(a, b);
+    const double fast = ext::mul(a, b), stepwise = ext::mulReference(a, b);
     ++checked_;
     if (!sameBits(fast, stepwise) && ++failures_ <= 10) {
       ADD_FAILURE() << shown(a) << " * " << shown(b) << ": " << shown(fast) << ", the rule gives "
@@ -51,38 +42,19 @@ class ProductCheck {
 
 TEST(ExtendedProductDifferentialTest, DoublesOfEveryShape) {
   ProductCheck check;
-  const double max = std::numeric_limits<double>::max();
-  const double specials[] = {0.0,
-                             -0.0,
-                             HUGE_VAL,
-                             -HUGE_VAL,
-                             std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::denorm_min(),
-                             -std::numeric_limits<double>::denorm_min(),
-                             DBL_MIN,
-                             std::nextafter(DBL_MIN, 0.0),
-                             max,
-                             -max,
-                             1.0,
-                             -1.0,
-                             ext::kOnePlusUlp,
-                             0x1p-537,
-                             0x1p511,
-                             0x1.fffffffffffffp511,
-                             1.1,
-                             0.5};
-  for (double a : specials) {
-    for (double b : specials) check(a, b);
+  for (double a : kSpecialDoubles) {
+    for (double b : kSpecialDoubles) check(a, b);
   }
 
-  ValueSource source(0x17d);
-  std::mt19937_64 random(0x17d);
+  const DifferentialSeed seed(0x17d);
+  ValueSource source(seed.value());
+  std::mt19937_64 random(seed.value());
   for (int i = 0; i < 3000000 / kScale; ++i) {
     const double a = source.next(static_cast<int>(random() % 4));
     double b = source.next(static_cast<int>(random() % 4));
     if (i % 3 == 0) b = std::bit_cast<double>(random());  // any bits, any magnitude
     check(a, b);
-    check(a, specials[random() % std::size(specials)]);
+    check(a, kSpecialDoubles[random() % std::size(kSpecialDoubles)]);
   }
   // Products at the edges of the double's range: overflow, the last normals, subnormals.
   for (int i = 0; i < 400000 / kScale; ++i) {
@@ -102,7 +74,8 @@ TEST(ExtendedProductDifferentialTest, DoublesOfEveryShape) {
 // the 64-bit grid's midpoints near it and elsewhere, each exactly and one or two units off.
 TEST(ExtendedProductDifferentialTest, ProductsAtTheMidpointsOfBothRoundings) {
   ProductCheck check;
-  std::mt19937_64 random(0x1d17);
+  const DifferentialSeed seed(0x1d17);
+  std::mt19937_64 random(seed.value());
   long roundingsDiffer = 0, doubleHalves = 0, extendedHalves = 0;
 
   auto inverse = [](uint64_t a) {  // a^-1 modulo 2^64, a odd (Newton's iteration)
@@ -136,7 +109,7 @@ TEST(ExtendedProductDifferentialTest, ProductsAtTheMidpointsOfBothRoundings) {
           const double b = std::ldexp(static_cast<double>(B), -ea - 52);
           for (double sa : {a, -a}) {
             // These operands have exact products near 1; rounding once is the double product.
-            roundingsDiffer += !sameBits(sa * b, ext::mulStepwise(sa, b));
+            roundingsDiffer += !sameBits(sa * b, ext::mulReference(sa, b));
             check(sa, b);
           }
           // The same significands scaled to the ends of the range, where the product

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 
+#include "differential.h"
 #include "value/extended.h"
 #include "value_source.h"
 
@@ -18,39 +19,21 @@ namespace przelicz {
 namespace {
 
 void checkSum(double a, double b, int& failures) {
-  const double fast = ext::add(a, b), stepwise = ext::addStepwise(a, b);
-  if (std::bit_cast<uint64_t>(fast) != std::bit_cast<uint64_t>(stepwise) && ++failures <= 10) {
-    ADD_FAILURE() << std::hexfloat << a << " + " << b << ": " << fast << ", the rule gives "
-                  << stepwise;
+  const double fast = ext::add(a, b), stepwise = ext::addReference(a, b);
+  if (!sameBits(fast, stepwise) && ++failures <= 10) {
+    ADD_FAILURE() << shown(a) << " + " << shown(b) << ": " << shown(fast) << ", the rule gives "
+                  << shown(stepwise);
   }
 }
 
 TEST(ExtendedSumDifferentialTest, OperandsOfEveryShape) {
   int failures = 0;
-  const double max = std::numeric_limits<double>::max();
-  const double specials[] = {0.0,
-                             -0.0,
-                             HUGE_VAL,
-                             -HUGE_VAL,
-                             std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::denorm_min(),
-                             DBL_MIN,
-                             -DBL_MIN,
-                             max,
-                             -max,
-                             1.0,
-                             -1.0,
-                             0.22,
-                             100.0,
-                             0x1p-10,
-                             0x1p10,
-                             0x1p11,
-                             -0x1p-11};
-  for (double a : specials) {
-    for (double b : specials) checkSum(a, b, failures);
+  for (double a : kSpecialDoubles) {
+    for (double b : kSpecialDoubles) checkSum(a, b, failures);
   }
-  ValueSource source(0x5a);
-  std::mt19937_64 random(0x5a);
+  const DifferentialSeed seed(0x5a);
+  ValueSource source(seed.value());
+  std::mt19937_64 random(seed.value());
   for (int i = 0; i < 2000000 / kScale; ++i) {
     const double a = source.next(static_cast<int>(random() % 4));
     const double b =
@@ -68,7 +51,8 @@ TEST(ExtendedSumDifferentialTest, OperandsOfEveryShape) {
 TEST(ExtendedSumDifferentialTest, EveryExponentDistanceAroundTheLimit) {
   int failures = 0;
   long roundingsDiffer[15] = {};
-  std::mt19937_64 random(0x5b);
+  const DifferentialSeed seed(0x5b);
+  std::mt19937_64 random(seed.value());
   const uint64_t patterns[] = {0x7ff, 0x800, 0x801, 0xfff, 0x001, 0x400, 0xbff, 0xc00};
   for (int i = 0; i < 1500000 / kScale; ++i) {
     const int gap = i % 15;
@@ -83,8 +67,7 @@ TEST(ExtendedSumDifferentialTest, EveryExponentDistanceAroundTheLimit) {
     for (double sign : {1.0, -1.0}) {
       const double sa = sign * a;
       for (double sb : {b, -b}) {
-        roundingsDiffer[gap] +=
-            std::bit_cast<uint64_t>(sa + sb) != std::bit_cast<uint64_t>(ext::addStepwise(sa, sb));
+        roundingsDiffer[gap] += !sameBits(sa + sb, ext::addReference(sa, sb));
         checkSum(sa, sb, failures);
         checkSum(sb, sa, failures);
       }

@@ -1,5 +1,5 @@
-// The one-pass reader of numeric field text against the text-to-number rule it stands in
-// for.
+// The one-pass reader of numeric field text (parseFieldDecimalFast, and parseFieldDecimal that
+// chooses) against the text-to-number rule as it reads (parseFieldDecimalReference).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "differential.h"
 #include "value/parse_number.h"
 
 namespace przelicz {
@@ -18,7 +19,7 @@ namespace {
 void expectTheRule(const std::string& text, uint32_t decimals, bool usual) {
   const std::unique_ptr<char[]> exact(new char[text.size()]);
   std::memcpy(exact.get(), text.data(), text.size());
-  const double expected = parseFieldDecimalStepwise(exact.get(), text.size());
+  const double expected = parseFieldDecimalReference(exact.get(), text.size());
   double fast = 0.0;
   const bool applied = parseFieldDecimalFast(exact.get(), text.size(), decimals, fast);
   if (usual) {
@@ -37,7 +38,8 @@ void expectTheRule(const std::string& text, uint32_t decimals, bool usual) {
 // for a blank, a digit, the point or the sign.
 TEST(FieldDecimalDifferentialTest, EveryPlaceOfTheDigitsAndEveryOddByte) {
   const std::string odd(" -+.5\t\0/:,\x10\x1d\x3e\x7f\x80\xb0\xff", 17);
-  std::mt19937_64 random(11);
+  const DifferentialSeed seed(11);
+  std::mt19937_64 random(seed.value());
   for (uint32_t length = 1; length <= 20; ++length) {
     for (uint32_t decimals = 0; decimals <= 4; ++decimals) {
       if (decimals > 0 && decimals + 1 > length) continue;
@@ -77,7 +79,8 @@ TEST(FieldDecimalDifferentialTest, EveryPlaceOfTheDigitsAndEveryOddByte) {
 // the text, the value is the rule's to the last bit, and the usual shape does take the
 // shorter road where it is meant to.
 TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
-  std::mt19937_64 random(7);
+  const DifferentialSeed seed(7);
+  std::mt19937_64 random(seed.value());
   const std::string alphabet(" -+.*\t0123456789x\0/:,\x10\x7f\xb0\xff", 25);
   for (int i = 0; i < 400000; ++i) {
     const uint32_t length = static_cast<uint32_t>(1 + random() % 20);

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "differential.h"
 #include "value/extended.h"
 #include "value/field_text.h"
 #include "value_source.h"
@@ -17,17 +18,15 @@ namespace {
 
 // Compares the fast way with the rule for one value; false when the fast way declined.
 bool fastTextIsTheRule(const Value& v, int length, int decimals) {
-  char fast[20], literal[20];
+  char fast[20], reference[20];
   const FastFieldText outcome = numberToFieldTextFast(v, fast, length, decimals);
   if (outcome == FastFieldText::Declined) return false;
   const bool fastFits = outcome == FastFieldText::Fitted;
-  const bool literalFits = numberToFieldTextStepwise(v, literal, length, decimals);
-  if (std::memcmp(fast, literal, static_cast<size_t>(length)) != 0 || fastFits != literalFits) {
-    char shown[40];
-    std::snprintf(shown, sizeof shown, "%.17g", v.asDouble());
-    ADD_FAILURE() << shown << " in " << length << "," << decimals << ": fast \""
+  const bool referenceFits = numberToFieldTextReference(v, reference, length, decimals);
+  if (std::memcmp(fast, reference, static_cast<size_t>(length)) != 0 || fastFits != referenceFits) {
+    ADD_FAILURE() << shown(v.asDouble()) << " in " << length << "," << decimals << ": fast \""
                   << std::string(fast, static_cast<size_t>(length)) << "\" rule \""
-                  << std::string(literal, static_cast<size_t>(length)) << "\"";
+                  << std::string(reference, static_cast<size_t>(length)) << "\"";
   }
   return true;
 }
@@ -64,7 +63,8 @@ double priceShaped(ValueSource& source) {
 }
 
 TEST(FieldTextDifferentialTest, FastTextIsTheRuleByteForByte) {
-  ValueSource source(0x5eed);
+  const DifferentialSeed seed(0x5eed);
+  ValueSource source(seed.value());
   const int count = 6000000 / kScale;
   int applied = 0;
   for (int i = 0; i < count && !HasFailure(); ++i) {
@@ -103,7 +103,8 @@ std::string unitsText(bool negative, uint64_t n, int length, int decimals) {
 // decimals shows the amount rounded half away from zero: a half that the double fell short
 // of is recognised as one, 23.49 is not. All amounts up to 20 000.00, and a sample above.
 TEST(FieldTextDifferentialTest, TwoDecimalAmountsRoundHalfAwayWithFewerDecimals) {
-  std::mt19937_64 random(12);
+  const DifferentialSeed seed(12);
+  std::mt19937_64 random(seed.value());
   const uint64_t exhaustive = 2000001 / kScale;
   const uint64_t sampled = 2000000 / kScale;
   int failures = 0;

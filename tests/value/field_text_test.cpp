@@ -19,10 +19,10 @@ struct FieldText {
 FieldText write(const Value& v, int length, int decimals) {
   std::string out(static_cast<size_t>(length), '?');
   bool fits = numberToFieldText(v, out.data(), length, decimals);
-  std::string literal(static_cast<size_t>(length), '?');
-  bool literalFits = numberToFieldTextStepwise(v, literal.data(), length, decimals);
-  EXPECT_EQ(out, literal) << v.asDouble() << " in " << length << "," << decimals;
-  EXPECT_EQ(fits, literalFits);
+  std::string reference(static_cast<size_t>(length), '?');
+  bool referenceFits = numberToFieldTextReference(v, reference.data(), length, decimals);
+  EXPECT_EQ(out, reference) << v.asDouble() << " in " << length << "," << decimals;
+  EXPECT_EQ(fits, referenceFits);
   return {out, fits};
 }
 
@@ -109,11 +109,14 @@ TEST(FieldTextTest, NumbersThatDoNotFitBecomeAsterisks) {
   }
 }
 
-TEST(FieldTextTest, NegativeDecimalsCountAsNoneAndNonNumbersDoNotFit) {
+// A value that is not a number writes nothing: a numeric field keeps its bytes and reports a
+// data type error.
+TEST(FieldTextTest, NegativeDecimalsCountAsNoneAndNonNumbersWriteNothing) {
   EXPECT_EQ(write(price(12.5), 4, -3).text, "  13");
   char out[4] = {'?', '?', '?', '?'};
   EXPECT_FALSE(numberToFieldText(Value::text("12"), out, 4, 0));
-  EXPECT_EQ(std::string(out, 4), "****");
+  EXPECT_FALSE(numberToFieldTextReference(Value::logical(true), out, 4, 0));
+  EXPECT_EQ(std::string(out, 4), "????");
   EXPECT_FALSE(numberToFieldText(price(1.0), out, 0, 0));
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "differential.h"
 #include "value/extended.h"
 #include "value/value.h"
 
@@ -18,94 +19,13 @@ namespace {
 
 ParsedNumber parse(const std::string& s) { return parseNumber(s.data(), s.size()); }
 
-// The text-to-number rule written out step by step, as plainly as it reads, without any of
-// parseNumber's shortcuts. For texts of a few dozen bytes (no digit run reaches the range
-// where the value becomes infinite).
-ParsedNumber parseByTheRule(const std::string& text) {
-  const size_t len = text.size();
-  auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  auto isDigit = [&](size_t i) { return at(i) >= '0' && at(i) <= '9'; };
-  size_t i = 0;
-  while (i < len && (at(i) == ' ' || at(i) == '\t' || at(i) == '\n' || at(i) == '\v' ||
-                     at(i) == '\f' || at(i) == '\r')) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < len && at(i) == '-') {
-    negative = true;
-    ++i;
-  } else if (i < len && at(i) == '+') {
-    ++i;
-  }
-  long long w = static_cast<long long>(i), k = 0, r = 0;
-  bool point = false, wide = false;
-  long long a = 0;
-  double d = 0;
-  for (; i < len; ++i) {
-    if (isDigit(i)) {
-      const int digit = at(i) - '0';
-      if (wide) {
-        d = static_cast<double>(static_cast<ext::Extended>(d) * 10 + digit);
-      } else if (a < 922337203685477580LL || (a == 922337203685477580LL && digit <= 7)) {
-        a = a * 10 + digit;
-      } else {
-        wide = true;
-        d = static_cast<double>(static_cast<ext::Extended>(a) * 10 + digit);
-      }
-      if (point) {
-        ++k;
-      } else {
-        ++w;
-      }
-    } else if (at(i) == '.' && !point) {
-      point = true;
-    } else {
-      if (!point) {
-        size_t j = i;
-        while (j < len && at(j) != '.') {
-          ++w;
-          ++j;
-        }
-        if (j < len) r = static_cast<long long>(len - j - 1);
-      } else {
-        r = static_cast<long long>(len - i);
-      }
-      break;
-    }
-  }
-  if (negative) {
-    a = -a;
-    d = -d;
-  }
-  if (point && !wide) d = static_cast<double>(a);
-  if (k > 0) d = ext::div(d, ext::powerOfTen(k));
-  ParsedNumber p;
-  p.isDouble = point || wide;
-  p.integer = p.isDouble ? 0 : a;
-  p.real = p.isDouble ? d : static_cast<double>(a);
-  p.decimals = static_cast<int>(k + r);
-  const int byMagnitude = p.isDouble ? widthByMagnitude(p.real) : widthByMagnitudeLong(a);
-  const bool isZero = p.real == 0;
-  if (byMagnitude == 20 || w > 10) {
-    p.width = byMagnitude;
-  } else if (k + r == 0) {
-    p.width = static_cast<int>(len);
-  } else if (w == 0) {
-    p.width = 1;
-  } else if (negative && w == 1 && !isZero) {
-    p.width = 2;
-  } else {
-    p.width = static_cast<int>(w);
-  }
-  return p;
-}
-
-// parseNumber against the rule, field by field; the value to the bit.
+// parseNumber against the rule as it reads, field by field; the value to the bit.
 void expectAsTheRule(const std::string& text) {
   // A copy of exactly the text's size, so that ASan sees a read past its end.
   const auto exact = std::make_unique<char[]>(text.size());
   std::memcpy(exact.get(), text.data(), text.size());
-  const ParsedNumber got = parseNumber(exact.get(), text.size()), rule = parseByTheRule(text);
+  const ParsedNumber got = parseNumber(exact.get(), text.size()),
+                     rule = parseNumberReference(exact.get(), text.size());
   const auto bits = [](double v) {
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
@@ -190,7 +110,8 @@ TEST(ParseNumberTest, AgreesWithTheRuleOnShortTexts) {
     expectAsTheRule(longer);
   }
 
-  std::mt19937_64 random(2024);
+  const DifferentialSeed seed(2024);
+  std::mt19937_64 random(seed.value());
   const std::string likely = "0123456789012345678901234567890123456789.. -+\t,x";
   for (int round = 0; round < 300000; ++round) {
     text.assign(random() % 25, ' ');
@@ -220,6 +141,10 @@ TEST(ParseNumberTest, HundredsOfDigitsStillReadAsTheirValue) {
   std::string manyIntegerDigits = "1" + std::string(400, '0') + ".5";
   EXPECT_TRUE(std::isinf(parse(manyIntegerDigits).real));
   EXPECT_EQ(parse("0." + std::string(400, '0') + "1").real, 0.0);
+  for (const std::string& text : {manyDecimals, manyIntegerDigits, "-" + manyDecimals + "x.12",
+                                  std::string(320, '9') + ".25", "1" + std::string(330, '0')}) {
+    expectAsTheRule(text);
+  }
 }
 
 // Random bytes of every length up to 40: the rule reads only inside the text, and a text

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "differential.h"
 #include "value/decimal_rounding.h"
 #include "value/extended.h"
 #include "value_source.h"
@@ -16,16 +17,9 @@
 namespace przelicz {
 namespace {
 
-std::string shown(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", x);
-  return text;
-}
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
-  ValueSource source(0x12ad);
+TEST(RoundingDifferentialTest, FastRoadIsTheReferenceChainBitForBit) {
+  const DifferentialSeed seed(0x12ad);
+  ValueSource source(seed.value());
   const int count = 4000000 / kScale;
   for (int i = 0; i < count; ++i) {
     // Mostly the places the short road takes (0 to 3), some that it leaves to the chain.
@@ -33,7 +27,7 @@ TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
     // Halves at the rounded place and a few ulps around them, where the nudge decides.
     const double x = source.next(n < 0 ? 0 : n + 1);
     if (x == 0.0 || !std::isfinite(x)) continue;
-    const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
+    const double fast = roundDecimal(x, n), stepwise = roundDecimalReference(x, n);
     if (!sameBits(fast, stepwise)) {
       FAIL() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast) << ", chain "
              << shown(stepwise);
@@ -44,8 +38,9 @@ TEST(RoundingDifferentialTest, ShortRoadIsTheStepwiseChainBitForBit) {
 // Reading a field's text and ROUND both divide by 10, 100 or 1000 in one double division
 // where the rule divides in extended precision and rounds twice.
 TEST(RoundingDifferentialTest, DivisionBySmallPowersOfTenIsTheExtendedDivision) {
-  ValueSource source(0xd1);
-  std::mt19937_64 random(3);
+  const DifferentialSeed seed(0xd1);
+  ValueSource source(seed.value());
+  std::mt19937_64 random(seed.value() ^ 0xd2);
   for (int i = 0; i < 4000000 / kScale; ++i) {
     // Whole numbers as the text reader accumulates them, and doubles of every shape.
     const double d = i % 2 ? static_cast<double>(random() >> (random() % 64))
@@ -62,7 +57,7 @@ TEST(RoundingDifferentialTest, DivisionBySmallPowersOfTenIsTheExtendedDivision) 
 TEST(RoundingDifferentialTest, PricesOfBothPassesAndTheShortRoadsBounds) {
   int failures = 0;
   auto check = [&](double x, int32_t n) {
-    const double fast = roundDecimal(x, n), stepwise = roundDecimalStepwise(x, n);
+    const double fast = roundDecimal(x, n), stepwise = roundDecimalReference(x, n);
     if (!sameBits(fast, stepwise) && ++failures <= 10) {
       ADD_FAILURE() << "ROUND(" << shown(x) << ", " << n << "): short road " << shown(fast)
                     << ", chain " << shown(stepwise);

@@ -123,5 +123,21 @@ TEST_F(RoundingTest, PutRule) {
   EXPECT_EQ(putNumber(ctx, 12.5, 5, -1).kind(), Kind::Integer);
 }
 
+// The put rule and the numeric result rule of the arithmetic make the same whole number
+// with other widths and decimals: the put rule measures the double before truncating it,
+// the result rule the integer; beyond 64 bits the put rule keeps 0 decimals, the result rule
+// takes the decimals setting.
+TEST_F(RoundingTest, PutRuleAndResultRuleKeepTheirOwnWidthsAndDecimals) {
+  ctx.decimals = 3;
+  const Value minus = Value::integer(-999999999), one = Value::integer(1);
+  expectNumber(putNumber(ctx, -999999999.0, 0, 0), Kind::Integer, -999999999.0, 20, 0);
+  expectNumber(ROUND(ctx, Value::floating(-999999999.4, 1), Value::integer(0)), Kind::Integer,
+               -999999999.0, 20, 0);
+  expectNumber(multiply(ctx, minus, one), Kind::Integer, -999999999.0, 10, 0);
+  expectNumber(putNumber(ctx, 1e19, 0, 0), Kind::Double, 1e19, 20, 0);
+  expectNumber(multiply(ctx, Value::longInteger(5000000000000000000), Value::integer(2)),
+               Kind::Double, 1e19, 20, 3);
+}
+
 }  // namespace
 }  // namespace przelicz

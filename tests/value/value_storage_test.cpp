@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <variant>
 
 #include "runtime/core/error_record.h"
 #include "value/value.h"
@@ -57,10 +56,15 @@ TEST(ValueStorageTest, AValueTakesAnElementOfItsOwnArray) {
   EXPECT_EQ(w.asArray()[0].asText(), "inner");
 }
 
-TEST(ValueStorageTest, AccessorsOfAnotherKindThrow) {
-  EXPECT_THROW((void)Value::integer(1).asText(), std::bad_variant_access);
-  EXPECT_THROW((void)Value::text("T").asLogical(), std::bad_variant_access);
-  EXPECT_THROW((void)Value().asArray(), std::bad_variant_access);
+// A value asked as another kind gives that kind's empty value and throws nothing.
+TEST(ValueStorageTest, AccessorsOfAnotherKindGiveItsEmptyValue) {
+  EXPECT_EQ(Value::integer(1).asText(), "");
+  EXPECT_FALSE(Value::text("T").asLogical());
+  EXPECT_EQ(Value::text("20240101").asDate(), 0);
+  Value::logical(true).asArray().push_back(Value::integer(1));
+  EXPECT_TRUE(Value().asArray().empty());  // nothing of what another caller put there
+  EXPECT_TRUE(Value::integer(2).call({}).isNil());
+  EXPECT_EQ(Value::text("x").asObject(), nullptr);
   EXPECT_EQ(Value::integer(5).asDate(), 5);  // an integer kind reads as a day number
   EXPECT_EQ(Value::date(9).asDouble(), 9.0);
   EXPECT_EQ(Value::logical(true).asDouble(), 0.0);

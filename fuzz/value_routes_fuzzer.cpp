@@ -1,0 +1,149 @@
+// libFuzzer target over the fast routes of the value layer: each input is held against one
+// pair, the fast route and its reference (value/README.md lists them), and the two must give
+// the same bytes or bits wherever the fast route takes the input.
+//
+// Input: byte 0 chooses the pair (its value modulo 7), byte 1 a parameter (decimals, field
+// length, places, kind), and the rest is the payload: the text for the readers, the bits of
+// one or two doubles (little-endian, missing bytes zero) for the others.
+//   0 parseNumber / parseNumberReference          the payload as a text
+//   1 parseFieldDecimal(Fast) / ...Reference      the payload as a field of byte1 % 5 decimals
+//   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width
+//   3 ext::mul / ext::mulReference                two doubles
+//   4 ext::add / ext::addReference                two doubles
+//   5 roundDecimal / roundDecimalReference        a double, places byte1 % 12 - 3
+//   6 ext::divideByPowerOfTen / ext::div          a double, k = byte1 % 4
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "value/decimal_rounding.h"
+#include "value/extended.h"
+#include "value/field_text.h"
+#include "value/parse_number.h"
+#include "value/value.h"
+
+using namespace przelicz;
+
+namespace {
+
+[[noreturn]] void differ(const char* pair, double a, double b) {
+  std::fprintf(stderr, "%s: the fast route and the reference differ (%a, %a)\n", pair, a, b);
+  std::abort();
+}
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+double doubleAt(const uint8_t* data, size_t size, size_t at) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < 8 && at + i < size; ++i) bits |= uint64_t{data[at + i]} << (8 * i);
+  return std::bit_cast<double>(bits);
+}
+
+void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asField) {
+  // A block of exactly the payload's size, so that the sanitizer sees a read past its end.
+  const auto text = std::make_unique<char[]>(size == 0 ? 1 : size);
+  if (size != 0) std::memcpy(text.get(), payload, size);
+  if (!asField) {
+    const ParsedNumber fast = parseNumber(text.get(), size);
+    const ParsedNumber reference = parseNumberReference(text.get(), size);
+    if (fast.isDouble != reference.isDouble || fast.integer != reference.integer ||
+        !sameBits(fast.real, reference.real) || fast.decimals != reference.decimals ||
+        fast.width != reference.width) {
+      differ("parseNumber", fast.real, reference.real);
+    }
+    return;
+  }
+  const uint32_t decimals = parameter % 5;
+  const double reference = parseFieldDecimalReference(text.get(), size);
+  double fast;
+  if (parseFieldDecimalFast(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
+    differ("parseFieldDecimalFast", fast, reference);
+  }
+  const double chosen = parseFieldDecimal(text.get(), size, decimals);
+  if (!sameBits(chosen, reference)) differ("parseFieldDecimal", chosen, reference);
+}
+
+void fieldText(const uint8_t* payload, size_t size, uint8_t parameter) {
+  const double x = doubleAt(payload, size, 0);
+  const int length = 1 + (size > 8 ? payload[8] % 40 : 10);
+  const int decimals = parameter % 13 - 1;  // -1 counts as 0
+  Value v;
+  switch ((parameter >> 4) % 4) {
+    case 0:
+      v = Value::floating(x, 10, 2);
+      break;
+    case 1:
+      v = Value::floating(x, 99, 2);  // the width that never fits
+      break;
+    case 2:
+      v = Value::integer(static_cast<int32_t>(std::bit_cast<uint64_t>(x)));
+      break;
+    default:
+      v = Value::longInteger(static_cast<int64_t>(std::bit_cast<uint64_t>(x)));
+      break;
+  }
+  char fast[64], reference[64], chosen[64];
+  const bool referenceFits = numberToFieldTextReference(v, reference, length, decimals);
+  const FastFieldText outcome = numberToFieldTextFast(v, fast, length, decimals);
+  if (outcome != FastFieldText::Declined &&
+      ((outcome == FastFieldText::Fitted) != referenceFits ||
+       std::memcmp(fast, reference, static_cast<size_t>(length)) != 0)) {
+    differ("numberToFieldTextFast", x, static_cast<double>(length));
+  }
+  const bool chosenFits = numberToFieldText(v, chosen, length, decimals);
+  if (chosenFits != referenceFits ||
+      std::memcmp(chosen, reference, static_cast<size_t>(length)) != 0) {
+    differ("numberToFieldText", x, static_cast<double>(length));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t parameter = data[1];
+  const uint8_t* payload = data + 2;
+  const size_t rest = size - 2;
+  const double a = doubleAt(payload, rest, 0), b = doubleAt(payload, rest, 8);
+  switch (data[0] % 7) {
+    case 0:
+    case 1:
+      readers(payload, rest, parameter, data[0] % 7 == 1);
+      break;
+    case 2:
+      fieldText(payload, rest, parameter);
+      break;
+    case 3:
+      if (!sameBits(ext::mul(a, b), ext::mulReference(a, b))) differ("ext::mul", a, b);
+      break;
+    case 4:
+      if (!sameBits(ext::add(a, b), ext::addReference(a, b))) differ("ext::add", a, b);
+      break;
+    case 5: {
+      // The reference's domain: finite and not zero.
+      const int32_t places = parameter % 12 - 3;
+      if (a != 0.0 && std::isfinite(a) &&
+          !sameBits(roundDecimal(a, places), roundDecimalReference(a, places))) {
+        differ("roundDecimal", a, places);
+      }
+      break;
+    }
+    case 6: {
+      // Its domain: finite, with a normal quotient (or zero).
+      const int k = parameter % 4;
+      if (std::isfinite(a) && (a == 0.0 || std::fabs(a) >= 0x1p-1000) &&
+          !sameBits(ext::divideByPowerOfTen(a, k), ext::div(a, ext::powerOfTen(k)))) {
+        differ("ext::divideByPowerOfTen", a, k);
+      }
+      break;
+    }
+  }
+  return 0;
+}
