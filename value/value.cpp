@@ -41,9 +41,8 @@ const std::string& Value::emptyText() {
   return empty;
 }
 
-ValueArray& Value::emptyArray() {
-  static ValueArray empty;
-  empty.clear();
+const ValueArray& Value::emptyArray() {
+  static const ValueArray empty;
   return empty;
 }
 

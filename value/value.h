@@ -134,11 +134,14 @@ class Value {
       return 0;
     return static_cast<int32_t>(payload_.word.integer);
   }
-  ValueArray& asArray() const {
+  // The elements of an array; of a value of another kind, an empty list that cannot be
+  // changed. `changeableArray` gives them to be changed: nullptr for another kind.
+  const ValueArray& asArray() const {
     if (kind_ != Kind::Array) [[unlikely]]
       return emptyArray();
     return *payload_.array;
   }
+  ValueArray* changeableArray() { return kind_ == Kind::Array ? payload_.array.get() : nullptr; }
   const CodeBlock& asBlock() const {
     if (kind_ != Kind::Block) [[unlikely]]
       return nilBlock();
@@ -169,10 +172,10 @@ class Value {
   static constexpr bool holdsInteger(Kind k) {
     return k == Kind::Integer || k == Kind::Long || k == Kind::Date;
   }
-  // The empty values the accessors give for a value of another kind. emptyArray is emptied
-  // again at each call, so that what one caller put into it is not seen by the next.
+  // The empty values the accessors give for a value of another kind: constants, shared by
+  // every caller.
   static const std::string& emptyText();
-  static ValueArray& emptyArray();
+  static const ValueArray& emptyArray();
   static const CodeBlock& nilBlock();
   static const std::shared_ptr<ErrorRecord>& noRecord();
   // Takes the kind, width, decimals and payload word of a value that owns nothing; this one

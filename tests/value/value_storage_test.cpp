@@ -51,7 +51,7 @@ TEST(ValueStorageTest, AValueTakesAnElementOfItsOwnArray) {
   EXPECT_EQ(v.asText(), std::string(50, 'y'));
 
   Value w = Value::array({Value::array({Value::text("inner")})});
-  w = std::move(w.asArray()[0]);
+  w = std::move((*w.changeableArray())[0]);
   ASSERT_TRUE(w.isArray());
   EXPECT_EQ(w.asArray()[0].asText(), "inner");
 }
@@ -61,8 +61,8 @@ TEST(ValueStorageTest, AccessorsOfAnotherKindGiveItsEmptyValue) {
   EXPECT_EQ(Value::integer(1).asText(), "");
   EXPECT_FALSE(Value::text("T").asLogical());
   EXPECT_EQ(Value::text("20240101").asDate(), 0);
-  Value::logical(true).asArray().push_back(Value::integer(1));
-  EXPECT_TRUE(Value().asArray().empty());  // nothing of what another caller put there
+  EXPECT_TRUE(Value::logical(true).asArray().empty());
+  EXPECT_EQ(Value::logical(true).changeableArray(), nullptr);
   EXPECT_TRUE(Value::integer(2).call({}).isNil());
   EXPECT_EQ(Value::text("x").asObject(), nullptr);
   EXPECT_EQ(Value::integer(5).asDate(), 5);  // an integer kind reads as a day number
