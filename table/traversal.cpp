@@ -27,7 +27,8 @@ uint32_t recordNumberFrom(int64_t n) {
 
 void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope,
             std::source_location where) {
-  proc.frames.markLine(where);
+  const int line = static_cast<int>(where.line());
+  proc.frames.markLine(line);
   WorkAreaRegistry& registry = tables(proc);
   int number = registry.currentNumber();
   WorkArea* area = registry.at(number);
@@ -47,7 +48,7 @@ void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope&
     proc.pollTermination();
     if (scope.whileCondition && !scope.whileCondition()) break;
     if (!scope.forCondition || scope.forCondition()) action();
-    proc.frames.markLine(where);
+    proc.frames.markLine(line);
     if (scope.recordNumber) break;
     if (scope.nextCount && --counter < 1) break;
     // The action may have closed the table or opened another one in its place.

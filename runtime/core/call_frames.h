@@ -53,7 +53,8 @@ class CallFrames {
   // Records `where` as the line of the innermost frame's call in progress. One store: the
   // entry points on the passes' hot path call it once per call. Without a frame the line
   // goes nowhere that is read.
-  void markLine(std::source_location where) { *line_ = static_cast<int>(where.line()); }
+  void markLine(std::source_location where) { markLine(static_cast<int>(where.line())); }
+  void markLine(int line) { *line_ = line; }
 
  private:
   std::vector<CallFrame> frames_;
