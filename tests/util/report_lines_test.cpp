@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/routines.h"
+#include "platform/files.h"
 #include "runtime/core/call_frames.h"
 #include "support/process_fixture.h"
 #include "table/commands.h"
@@ -90,6 +91,15 @@ TEST_F(ReportLinesTest, TheRecordNamesTheFailingStatement) {
     Value price = FIELDGET(proc, 1);
     line = __LINE__ + 1;
     Value v = VAL(proc, price);
+  });
+  expectLine("DBEVAL's own step after the block: the changed record's write", [&](int& line) {
+    DBEVAL(proc, [] {});  // the appended record reaches the file
+    mem.files.failNth(FileOp::Write, 1, kOsDiskFull);
+    line = __LINE__ + 1;
+    DBEVAL(proc, [&] {
+      const Value price = Value::floating(1.0, 2);
+      FIELDPUT(proc, 1, price);  // a line of its own, not DBEVAL's
+    });
   });
   expectLine("an open that fails deep in the table layer", [&](int& line) {
     line = __LINE__ + 1;
