@@ -43,14 +43,11 @@ bool fileExists(Process& proc, const Value& name) {
   return false;
 }
 
-Value FILE_X(Process& proc, const Value& name) {
-  RoutineFrame frame(proc, "FILE_X");
-  frame.at();
+Value FILE_X(Process& proc, const Value& name, std::source_location where) {
+  RoutineFrame frame(proc, "FILE_X", where);
   Value bare = USUN_SPACJE(proc, name);
   const std::string& text = bare.asText();
-  frame.at();
   if (fileExists(proc, Value::text(withCase(text, true)))) return Value::logical(true);
-  frame.at();
   return Value::logical(fileExists(proc, Value::text(withCase(text, false))));
 }
 

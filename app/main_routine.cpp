@@ -5,8 +5,9 @@
 
 namespace przelicz {
 
-void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/) {
-  RoutineFrame frame(proc, "MAIN");
+void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/,
+          std::source_location where) {
+  RoutineFrame frame(proc, "MAIN", where);
   // A termination signal outside the passes comes while nothing has been changed.
   struct TerminationNote {
     Process& proc;
@@ -37,22 +38,17 @@ void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/) {
   SCROLL(proc);
   SETPOS(proc, Value::integer(0), Value::integer(0));
 
-  frame.at();
   if (!FILE_X(proc, Value::text("AS.DBF")).asLogical()) {
     const Value message[] = {Value::text("NIE brak as.dbf"), Value::integer(5)};
-    frame.at();
     _OKNO_(proc, message);
     return;
   }
-  frame.at();
   if (!NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(1))
            .asLogical()) {
     const Value message[] = {Value::text("NIE ktos pracuje"), Value::integer(5)};
-    frame.at();
     _OKNO_(proc, message);
     return;
   }
-  frame.at();
   recalculatePrices(proc);
 }
 

@@ -26,9 +26,9 @@ bool beginsWith(const std::string& a, std::string_view b) {
 
 }  // namespace
 
-Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE,
-              Value WAIT) {
-  RoutineFrame frame(proc, "NET_USE");
+Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE, Value WAIT,
+              std::source_location where) {
+  RoutineFrame frame(proc, "NET_USE", where);
   const Value saved = Value::text(SAVESCREEN(proc, num(15), num(30), num(20), num(72)));
 
   const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
@@ -37,31 +37,27 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
     if (!beginsWith(name, "ROB\\") && !beginsWith(name, "STRUKT")) {
       const Value notice[] = {Value::text("Otwieram plik " + FILE.asText() + ".dbf"),
                               Value::text("...")};
-      frame.at();
       _OKNO_(proc, notice);
     }
   }
 
   if (!WAIT.isNumeric()) {
     // WAIT = 0 on a non-number: the comparison itself is the argument error.
-    frame.at();
-    ErrorRecord e = makeError(proc, {.genCode = kErrArg,
-                                     .subCode = 1071,
-                                     .operation = "=",
-                                     .args = Value::array({WAIT, Value::integer(0)})});
+    ErrorRecord e = routineError(proc, {.genCode = kErrArg,
+                                        .subCode = 1071,
+                                        .operation = "=",
+                                        .args = Value::array({WAIT, Value::integer(0)})});
     WAIT = raiseErrorSubstitute(proc, e);
     if (!WAIT.isNumeric()) WAIT = Value::integer(0);
   }
   const bool forever = WAIT.asDouble() == 0;
   while (forever || WAIT.asDouble() > 0) {
-    frame.at();
     DBUSEAREA(proc, Value::logical(false), Value(), FILE, NAZWA, Value::logical(!exclusive),
               Value::logical(false));
     if (!NETERR(proc)) {
       RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
       return Value::logical(true);
     }
-    frame.at();
     INKEY(proc, Value::integer(1));
     WAIT = addConstant(proc, WAIT, -1);
   }

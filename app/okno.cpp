@@ -17,20 +17,22 @@ constexpr int kMessageRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
 
 Value num(int n) { return Value::integer(n); }
 
-// LEN(text) of the message; a missing or non-text message is an argument error.
-int64_t messageLength(Process& proc, const Value& text) {
+// LEN(text) of the message, at the routine's statement `where`; a missing or non-text message
+// is an argument error.
+int64_t messageLength(Process& proc, const Value& text,
+                      std::source_location where = std::source_location::current()) {
   if (text.isText()) return static_cast<int64_t>(text.asText().size());
-  ErrorRecord e = makeError(
-      proc,
-      {.genCode = kErrArg, .subCode = 1111, .operation = "LEN", .args = Value::array({text})});
+  ErrorRecord e = routineError(
+      proc, {.genCode = kErrArg, .subCode = 1111, .operation = "LEN", .args = Value::array({text})},
+      where);
   Value substitute = raiseErrorSubstitute(proc, e);
   return substitute.isNumeric() ? substitute.asInt64() : 0;
 }
 
 }  // namespace
 
-Value _OKNO_(Process& proc, std::span<const Value> args) {
-  RoutineFrame frame(proc, "_OKNO_");
+Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location where) {
+  RoutineFrame frame(proc, "_OKNO_", where);
   const size_t count = args.size();
   const Value text = count > 0 ? args[0] : Value();
   const Value mode = count > 1 ? args[1] : Value();
@@ -57,7 +59,6 @@ Value _OKNO_(Process& proc, std::span<const Value> args) {
     SETCOLOR(proc, Value::text("\"W+/N\""));
   }
 
-  frame.at();
   const int64_t length = messageLength(proc, text);
   // INT((41 - LEN(text)) / 2) + 31: the odd column goes to the right.
   const int64_t start =
@@ -71,7 +72,6 @@ Value _OKNO_(Process& proc, std::span<const Value> args) {
     proc.writeErrorOutput(std::string(text.asText()) + "\n");
   }
 
-  frame.at();
   if (count == 1) {
     INKEY(proc, num(1));
   } else if (numericMode) {

@@ -21,14 +21,16 @@ struct FieldRef {
   int index;
 
   FieldRef(Process& proc, std::string_view n) : name(n), index(FIELDPOS(proc, n)) {}
-  Value get(Process& proc) const {
-    return index > 0 ? FIELDGET(proc, index) : FIELDGET(proc, name);
+  // `where` is the statement of the pass that reads or assigns the field.
+  Value get(Process& proc, std::source_location where = std::source_location::current()) const {
+    return index > 0 ? FIELDGET(proc, index, where) : FIELDGET(proc, name, where);
   }
-  void put(Process& proc, const Value& v) const {
+  void put(Process& proc, const Value& v,
+           std::source_location where = std::source_location::current()) const {
     if (index > 0) {
-      FIELDPUT(proc, index, v);
+      FIELDPUT(proc, index, v, where);
     } else {
-      FIELDPUT(proc, name, v);
+      FIELDPUT(proc, name, v, where);
     }
   }
 };
@@ -87,8 +89,8 @@ class PassProgress {
 
 }  // namespace
 
-void recalculatePrices(Process& proc) {
-  RoutineFrame frame(proc, "PRZELICZ");
+void recalculatePrices(Process& proc, std::source_location where) {
+  RoutineFrame frame(proc, "PRZELICZ", where);
   const FieldRef cenaPz(proc, "CENA_PZ"), cenam(proc, "CENAM"), podatek0(proc, "PODATEK0"),
       cena2m(proc, "CENA2M");
   // The literals of the two formulas: 1.1 with one decimal, and the integers 2 and 100.
@@ -101,7 +103,6 @@ void recalculatePrices(Process& proc) {
   PassProgress progress(proc);
 
   // Pass 1: CENAM = ROUND(1.1 * CENA_PZ, 2).
-  frame.at();
   progress.begin(1);
   DBEVAL(
       proc,
@@ -114,7 +115,6 @@ void recalculatePrices(Process& proc) {
 
   progress.begin(2);
   // Pass 2: CENA2M = ROUND(CENAM * (VAL(PODATEK0) / 100 + 1), 2), from CENAM as stored.
-  frame.at();
   DBEVAL(
       proc,
       [&] {
@@ -126,7 +126,6 @@ void recalculatePrices(Process& proc) {
       everyRecord);
   progress.end();
 
-  frame.at();
   DBCLOSEAREA(proc);
 }
 

@@ -3,8 +3,8 @@
 
 namespace przelicz {
 
-Value USUN_SPACJE(Process& proc, const Value& text) {
-  RoutineFrame frame(proc, "USUN_SPACJE");
+Value USUN_SPACJE(Process& proc, const Value& text, std::source_location where) {
+  RoutineFrame frame(proc, "USUN_SPACJE", where);
   if (!text.isText()) return Value::text("");
   std::string out;
   out.reserve(text.asText().size());

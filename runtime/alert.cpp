@@ -82,7 +82,8 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
   while (result < 0) {
     drawButton(selected, kSelectedColor);
     // Keys and left-button presses, without a time limit.
-    const int key = INKEY(proc, num(0), num(128 + 2));
+    const Value waitArgs[] = {num(0), num(128 + 2)};
+    const int key = inner::INKEY(proc, waitArgs);
     size_t previous = selected;
     if (key == kKeyEnter || key == ' ') {
       result = static_cast<int>(selected) + 1;

@@ -41,7 +41,7 @@ std::string valueAsReportText(Process& proc, const Value& v) {
     case Kind::Integer:
     case Kind::Long:
     case Kind::Double:
-      return STR(proc, v).asText();
+      return inner::STR(proc, v).asText();
     case Kind::Logical:
       return v.asLogical() ? ".T." : ".F.";
     case Kind::Date:

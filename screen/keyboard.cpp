@@ -57,7 +57,12 @@ bool consoleInputAlive(Process& proc) {
 
 }  // namespace
 
-int INKEY(Process& proc, std::span<const Value> args) {
+int INKEY(Process& proc, std::span<const Value> args, std::source_location where) {
+  proc.frames.markLine(where);
+  return inner::INKEY(proc, args);
+}
+
+int inner::INKEY(Process& proc, std::span<const Value> args) {
   ScreenState& s = screenState(proc);
   Clock& clock = proc.platform.clock;
   const int mask =
@@ -98,15 +103,17 @@ int INKEY(Process& proc, std::span<const Value> args) {
   return s.keys.pop();
 }
 
-int INKEY(Process& proc) { return INKEY(proc, std::span<const Value>()); }
-
-int INKEY(Process& proc, const Value& seconds) {
-  return INKEY(proc, std::span<const Value>(&seconds, 1));
+int INKEY(Process& proc, std::source_location where) {
+  return INKEY(proc, std::span<const Value>(), where);
 }
 
-int INKEY(Process& proc, const Value& seconds, const Value& mask) {
+int INKEY(Process& proc, const Value& seconds, std::source_location where) {
+  return INKEY(proc, std::span<const Value>(&seconds, 1), where);
+}
+
+int INKEY(Process& proc, const Value& seconds, const Value& mask, std::source_location where) {
   const Value args[] = {seconds, mask};
-  return INKEY(proc, std::span<const Value>(args));
+  return INKEY(proc, std::span<const Value>(args), where);
 }
 
 bool SETCANCEL(Process& proc, const Value& on) {

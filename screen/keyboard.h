@@ -2,6 +2,7 @@
 // long work.
 #pragma once
 
+#include <source_location>
 #include <span>
 
 #include "value/value.h"
@@ -26,10 +27,20 @@ class Process;
 // Raises QuitSignal (with the quit request and exit code set) when a termination signal
 // asked the process to end, and when a cancel key is pressed with the cancel setting on.
 // With the quit request already set a wait returns 0 at once.
+//
+// The routine's statement `where` is recorded in the innermost call frame first
+// (call_frames.h): the cancel report names it. `inner::INKEY` is the same wait for the
+// layers' own use (the error dialog), without a line.
+int INKEY(Process& proc, std::span<const Value> args,
+          std::source_location where = std::source_location::current());
+int INKEY(Process& proc, std::source_location where = std::source_location::current());
+int INKEY(Process& proc, const Value& seconds,
+          std::source_location where = std::source_location::current());
+int INKEY(Process& proc, const Value& seconds, const Value& mask,
+          std::source_location where = std::source_location::current());
+namespace inner {
 int INKEY(Process& proc, std::span<const Value> args);
-int INKEY(Process& proc);
-int INKEY(Process& proc, const Value& seconds);
-int INKEY(Process& proc, const Value& seconds, const Value& mask);
+}  // namespace inner
 
 // SETCANCEL([logical]): the cancel setting before the call; a logical argument sets it.
 // While it is on, Ctrl+Break, the console's close event and Alt+C cancel the run; while it

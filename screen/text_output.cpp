@@ -124,7 +124,7 @@ std::string outputText(Process& proc, const Value& value) {
     case Kind::Integer:
     case Kind::Long:
     case Kind::Double: {
-      Value text = STR(proc, value);
+      Value text = inner::STR(proc, value);
       return text.isText() ? text.asText() : std::string();
     }
     case Kind::Nil:

@@ -39,7 +39,14 @@ WorkArea* currentWorkArea(Process& proc) { return tables(proc).current(); }
 
 void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const Value& fileName,
                const Value& alias, const Value& shared, const Value& readOnly,
-               const Value& codePage) {
+               const Value& codePage, std::source_location where) {
+  proc.frames.markLine(where);
+  inner::DBUSEAREA(proc, newArea, driver, fileName, alias, shared, readOnly, codePage);
+}
+
+void inner::DBUSEAREA(Process& proc, const Value& newArea, const Value& driver,
+                      const Value& fileName, const Value& alias, const Value& shared,
+                      const Value& readOnly, const Value& codePage) {
   (void)codePage;  // every table is read in the program's own code page
   WorkAreaRegistry& registry = tables(proc);
   proc.netErr = false;
@@ -101,13 +108,19 @@ void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const V
 }
 
 void DBUSEAREA(Process& proc, bool newArea, std::string_view driver, std::string_view fileName,
-               std::string_view alias, bool shared, bool readOnly) {
-  DBUSEAREA(proc, Value::logical(newArea), driver.empty() ? Value() : Value::text(driver),
-            Value::text(fileName), alias.empty() ? Value() : Value::text(alias),
-            Value::logical(shared), Value::logical(readOnly));
+               std::string_view alias, bool shared, bool readOnly, std::source_location where) {
+  proc.frames.markLine(where);
+  inner::DBUSEAREA(proc, Value::logical(newArea), driver.empty() ? Value() : Value::text(driver),
+                   Value::text(fileName), alias.empty() ? Value() : Value::text(alias),
+                   Value::logical(shared), Value::logical(readOnly));
 }
 
-void DBCLOSEAREA(Process& proc) { closeArea(proc, tables(proc).currentNumber()); }
+void DBCLOSEAREA(Process& proc, std::source_location where) {
+  proc.frames.markLine(where);
+  inner::DBCLOSEAREA(proc);
+}
+
+void inner::DBCLOSEAREA(Process& proc) { closeArea(proc, tables(proc).currentNumber()); }
 
 bool NETERR(Process& proc, const Value& newValue) {
   if (newValue.isLogical()) proc.netErr = newValue.asLogical();
@@ -123,7 +136,8 @@ int SELECT(Process& proc, const Value& alias) {
 
 bool USED(Process& proc) { return tables(proc).current() != nullptr; }
 
-void DBSELECTAREA(Process& proc, const Value& area) {
+void DBSELECTAREA(Process& proc, const Value& area, std::source_location where) {
+  proc.frames.markLine(where);
   WorkAreaRegistry& registry = tables(proc);
   int64_t n = 0;
   if (area.isText()) {

@@ -2,6 +2,7 @@
 // network-error flag and the selection of work areas.
 #pragma once
 
+#include <source_location>
 #include <string_view>
 
 #include "value/value.h"
@@ -22,16 +23,29 @@ class WorkArea;
 // the alias errors 1010 and 1011 and the open errors of the table. A failed open sets the
 // network-error flag and leaves the work area empty. Arguments of the wrong kind count as not
 // given.
+//
+// Each command records the routine's statement `where` in the innermost call frame first
+// (call_frames.h); the `inner::` forms below are the same commands for the table layer's own
+// use, without a line.
 void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const Value& fileName,
                const Value& alias, const Value& shared, const Value& readOnly,
-               const Value& codePage = Value());
+               const Value& codePage = Value(),
+               std::source_location where = std::source_location::current());
 // The same with typed arguments; an empty driver or alias counts as not given.
 void DBUSEAREA(Process& proc, bool newArea, std::string_view driver, std::string_view fileName,
-               std::string_view alias, bool shared, bool readOnly);
+               std::string_view alias, bool shared, bool readOnly,
+               std::source_location where = std::source_location::current());
 
 // DBCLOSEAREA(): closes the table of the current work area (writing its pending record);
 // the number stays current. Without a table does nothing.
+void DBCLOSEAREA(Process& proc, std::source_location where = std::source_location::current());
+
+namespace inner {
+void DBUSEAREA(Process& proc, const Value& newArea, const Value& driver, const Value& fileName,
+               const Value& alias, const Value& shared, const Value& readOnly,
+               const Value& codePage = Value());
 void DBCLOSEAREA(Process& proc);
+}  // namespace inner
 
 // NETERR([newValue]): the network-error flag, after setting it when a logical is given.
 bool NETERR(Process& proc, const Value& newValue = Value());
@@ -48,7 +62,8 @@ bool USED(Process& proc);
 // text standing for 0, selects the lowest empty number; a text standing for no number
 // raises "Alias does not exist" (BASE 15/1002, retried while the answer is retry) and
 // leaves the selection as it was.
-void DBSELECTAREA(Process& proc, const Value& area);
+void DBSELECTAREA(Process& proc, const Value& area,
+                  std::source_location where = std::source_location::current());
 
 // Closes every open table as DBCLOSEAREA does, in ascending order of work-area number.
 // Called at every orderly end of the process.

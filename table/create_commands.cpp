@@ -49,7 +49,15 @@ std::optional<std::string> temporaryAlias(const WorkAreaRegistry& registry) {
 }  // namespace
 
 Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, const Value& driver,
-               const Value& keepOpen, const Value& alias, const Value& codePage) {
+               const Value& keepOpen, const Value& alias, const Value& codePage,
+               std::source_location where) {
+  proc.frames.markLine(where);
+  return inner::DBCREATE(proc, fileName, fieldList, driver, keepOpen, alias, codePage);
+}
+
+Value inner::DBCREATE(Process& proc, const Value& fileName, const Value& fieldList,
+                      const Value& driver, const Value& keepOpen, const Value& alias,
+                      const Value& codePage) {
   (void)codePage;  // tables are written in the program's own code page
   WorkAreaRegistry& registry = tables(proc);
   proc.netErr = false;
@@ -82,7 +90,7 @@ Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, con
     return failed;
   }
   if (open && !keepOpen.asLogical()) {
-    DBCLOSEAREA(proc);
+    inner::DBCLOSEAREA(proc);
   } else {
     registry.select(registry.lowestEmpty());
   }
@@ -147,10 +155,12 @@ Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, con
 }
 
 Value __DBCREATE(Process& proc, const Value& fileName, const Value& fromFile, const Value& driver,
-                 const Value& newArea, const Value& alias, const Value& codePage) {
+                 const Value& newArea, const Value& alias, const Value& codePage,
+                 std::source_location where) {
   (void)fromFile;
+  proc.frames.markLine(where);
   const bool inNewArea = newArea.isLogical() && newArea.asLogical();
-  if (USED(proc) && !inNewArea) DBCLOSEAREA(proc);
+  if (USED(proc) && !inNewArea) inner::DBCLOSEAREA(proc);
   auto field = [](const char* name, const char* type, int length) {
     return Value::array(
         {Value::text(name), Value::text(type), Value::integer(length), Value::integer(0)});
@@ -158,10 +168,10 @@ Value __DBCREATE(Process& proc, const Value& fileName, const Value& fromFile, co
   Value structure = Value::array({field("FIELD_NAME", "C", 10), field("FIELD_TYPE", "C", 1),
                                   field("FIELD_LEN", "N", 3), field("FIELD_DEC", "N", 3)});
   try {
-    DBCREATE(proc, fileName, structure, driver, Value(), Value(), codePage);
-    DBUSEAREA(proc, Value::logical(inNewArea), driver, fileName, alias, Value(), Value());
+    inner::DBCREATE(proc, fileName, structure, driver, Value(), Value(), codePage);
+    inner::DBUSEAREA(proc, Value::logical(inNewArea), driver, fileName, alias, Value(), Value());
   } catch (const BreakSignal&) {
-    DBCLOSEAREA(proc);
+    inner::DBCLOSEAREA(proc);
     throw;
   }
   return Value::logical(USED(proc));

@@ -1,6 +1,8 @@
 // Creating tables from a field list: DBCREATE, and __DBCREATE for a structure table.
 #pragma once
 
+#include <source_location>
+
 #include "value/value.h"
 
 namespace przelicz {
@@ -20,9 +22,11 @@ class Process;
 // Raises (DBCMD) "Argument error" 1/1014 for a missing name or list or a malformed entry,
 // 17/1010 and 18/1011 for the alias, "Create error" 20/1015 for an unknown driver or a
 // refused entry (no file is written then), and the table's "Create error" 20/1004.
+// Records the routine's statement `where` in the innermost call frame first (call_frames.h).
 Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList,
                const Value& driver = Value(), const Value& keepOpen = Value(),
-               const Value& alias = Value(), const Value& codePage = Value());
+               const Value& alias = Value(), const Value& codePage = Value(),
+               std::source_location where = std::source_location::current());
 
 // __DBCREATE(fileName, [fromFile], [driver], [newArea], [alias], [codePage]): creates a
 // structure table (FIELD_NAME C 10, FIELD_TYPE C 1, FIELD_LEN N 3, FIELD_DEC N 3) and opens
@@ -32,6 +36,13 @@ Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList,
 // closes the current table and passes on.
 Value __DBCREATE(Process& proc, const Value& fileName, const Value& fromFile = Value(),
                  const Value& driver = Value(), const Value& newArea = Value(),
-                 const Value& alias = Value(), const Value& codePage = Value());
+                 const Value& alias = Value(), const Value& codePage = Value(),
+                 std::source_location where = std::source_location::current());
+
+namespace inner {
+// DBCREATE for the table layer's own use, without a line.
+Value DBCREATE(Process& proc, const Value& fileName, const Value& fieldList, const Value& driver,
+               const Value& keepOpen, const Value& alias, const Value& codePage);
+}  // namespace inner
 
 }  // namespace przelicz

@@ -14,7 +14,8 @@ int FIELDPOS(Process& proc, std::string_view name) {
   return area ? area->table().fieldIndex(name) : 0;
 }
 
-Value FIELDGET(Process& proc, std::string_view name) {
+Value FIELDGET(Process& proc, std::string_view name, std::source_location where) {
+  proc.frames.markLine(where);
   std::optional<ErrorRecord> error;
   for (;;) {
     if (int i = FIELDPOS(proc, name)) return tables(proc).current()->readField(i);
@@ -25,7 +26,9 @@ Value FIELDGET(Process& proc, std::string_view name) {
   }
 }
 
-void FIELDPUT(Process& proc, std::string_view name, const Value& value) {
+void FIELDPUT(Process& proc, std::string_view name, const Value& value,
+              std::source_location where) {
+  proc.frames.markLine(where);
   std::optional<ErrorRecord> error;
   for (;;) {
     int i = FIELDPOS(proc, name);

@@ -17,19 +17,22 @@ WorkArea* tableFor(Process& proc, std::string_view operation) {
 
 }  // namespace
 
-bool FLOCK(Process& proc) {
+bool FLOCK(Process& proc, std::source_location where) {
+  proc.frames.markLine(where);
   WorkArea* area = tableFor(proc, "FLOCK");
   if (!area) return false;
   return area->lockRequest(LockMethod::File);
 }
 
-bool RLOCK(Process& proc) {
+bool RLOCK(Process& proc, std::source_location where) {
+  proc.frames.markLine(where);
   WorkArea* area = tableFor(proc, "RLOCK");
   if (!area) return false;
   return area->lockRequest(LockMethod::RecordAlone);
 }
 
-void DBAPPEND(Process& proc, const Value& unlockOthers) {
+void DBAPPEND(Process& proc, const Value& unlockOthers, std::source_location where) {
+  proc.frames.markLine(where);
   WorkArea* area = tableFor(proc, "DBAPPEND");
   if (!area) return;
   bool releaseOthers = !(unlockOthers.isLogical() && !unlockOthers.asLogical());

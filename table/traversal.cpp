@@ -25,7 +25,10 @@ uint32_t recordNumberFrom(int64_t n) {
 
 }  // namespace
 
-void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope) {
+void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope,
+            std::source_location where) {
+  const int line = static_cast<int>(where.line());
+  proc.frames.markLine(line);
   WorkAreaRegistry& registry = tables(proc);
   int number = registry.currentNumber();
   WorkArea* area = registry.at(number);
@@ -45,6 +48,7 @@ void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope&
     proc.pollTermination();
     if (scope.whileCondition && !scope.whileCondition()) break;
     if (!scope.forCondition || scope.forCondition()) action();
+    proc.frames.markLine(line);
     if (scope.recordNumber) break;
     if (scope.nextCount && --counter < 1) break;
     // The action may have closed the table or opened another one in its place.
@@ -55,7 +59,8 @@ void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope&
 
 void DBEVAL(Process& proc, const Value& action, const Value& forCondition,
             const Value& whileCondition, const Value& nextCount, const Value& recordNumber,
-            const Value& rest) {
+            const Value& rest, std::source_location where) {
+  proc.frames.markLine(where);
   if (!tables(proc).current()) {
     raiseCommandError(proc, kErrNoTable, kSubNoTable, "DBEVAL", true);
     return;
@@ -77,8 +82,9 @@ void DBEVAL(Process& proc, const Value& action, const Value& forCondition,
   if (nextCount.isNumeric()) scope.nextCount = nextCount.asInt64();
   if (recordNumber.isNumeric()) scope.recordNumber = recordNumber.asInt64();
   scope.rest = rest.isLogical() && rest.asLogical();
+  // The statement's line goes with it: DBEVAL records it again after each block.
   DBEVAL(
-      proc, [&action] { action.call(std::span<const Value>()); }, scope);
+      proc, [&action] { action.call(std::span<const Value>()); }, scope, where);
 }
 
 }  // namespace przelicz

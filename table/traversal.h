@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <source_location>
 
 #include "value/value.h"
 
@@ -26,7 +27,12 @@ struct EvalScope {
 // "Workarea not in use" (DBCMD 35/2001) without a table. Between records it lets a
 // termination signal end the run (QuitSignal). A changed record is written back when the
 // cursor moves on; after a full pass the cursor is at the end.
-void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope = {});
+//
+// The routine's statement `where` is recorded in the innermost call frame first
+// (call_frames.h), and again after each run of the action and the conditions: a statement of
+// theirs that fails names its own line, a failure of DBEVAL's own steps the line of DBEVAL.
+void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope = {},
+            std::source_location where = std::source_location::current());
 
 // DBEVAL(action, forCondition, whileCondition, nextCount, recordNumber, rest) with code
 // blocks. Raises 35/2001 without a table, then "Argument error" (DBCMD 1/2019) for an
@@ -34,6 +40,7 @@ void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope&
 // true, a number other than 0, or a one-character text whose code is not 0.
 void DBEVAL(Process& proc, const Value& action, const Value& forCondition = Value(),
             const Value& whileCondition = Value(), const Value& nextCount = Value(),
-            const Value& recordNumber = Value(), const Value& rest = Value());
+            const Value& recordNumber = Value(), const Value& rest = Value(),
+            std::source_location where = std::source_location::current());
 
 }  // namespace przelicz

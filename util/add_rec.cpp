@@ -6,9 +6,9 @@
 
 namespace przelicz {
 
-Value ADD_REC(Process& proc, const Value& seconds) {
-  RoutineFrame frame(proc, "ADD_REC");
-  return retryLoop(proc, frame, seconds, WaitPlace::AfterAttempt, [&] {
+Value ADD_REC(Process& proc, const Value& seconds, std::source_location where) {
+  RoutineFrame frame(proc, "ADD_REC", where);
+  return retryLoop(proc, seconds, WaitPlace::AfterAttempt, [&] {
     DBAPPEND(proc);
     return !NETERR(proc);
   });

@@ -82,33 +82,35 @@ std::string creationLogEntry(Process& proc, std::string_view tableName, int leve
          caller(proc, level + 1);
 }
 
-void writeCreationLog(Process& proc, const std::string& entry) {
+void writeCreationLog(Process& proc, const std::string& entry, std::source_location where) {
   const Value log = Value::text(kLogName), previous = Value::text(kPreviousLogName);
   // When the log cannot be moved aside (its predecessor held open by another program, say),
   // emptying it would lose the history: its lines are carried over from memory instead,
   // and the predecessor stays as it is.
   std::optional<std::string> unmoved;
-  if (FILE_X(proc, log).asLogical()) {
+  if (FILE_X(proc, log, where).asLogical()) {
     FERASE(proc, previous);
     if (FRENAME(proc, log, previous).asInt64() != 0) unmoved = readWholeFile(proc, log);
   }
   Value handle = FCREATE(proc, log, Value::integer(0));
   while (handle.asInt64() < 0) {
-    ErrorRecord e = makeError(proc, {.genCode = kErrCreate,
-                                     .subCode = 2011,
-                                     .operation = "FCREATE",
-                                     .flags = kCanRetry | kCanDefault,
-                                     .filename = kLogName,
-                                     .osCode = static_cast<int>(FERROR(proc).asInt64())});
+    ErrorRecord e = routineError(proc,
+                                 {.genCode = kErrCreate,
+                                  .subCode = 2011,
+                                  .operation = "FCREATE",
+                                  .flags = kCanRetry | kCanDefault,
+                                  .filename = kLogName,
+                                  .osCode = static_cast<int>(FERROR(proc).asInt64())},
+                                 where);
     if (raiseError(proc, e) != ErrorAnswer::Retry) return;
     handle = FCREATE(proc, log, Value::integer(0));
   }
   FWRITE(proc, handle, Value::text(entry + "\r\n\r\n"));
   if (unmoved) FWRITE(proc, handle, Value::text(nonBlankLines(*unmoved, kCarriedLines)));
   FCLOSE(proc, handle);
-  if (!unmoved && FILE_X(proc, previous).asLogical()) {
+  if (!unmoved && FILE_X(proc, previous, where).asLogical()) {
     const Value args[] = {log, previous, Value::integer(kCarriedLines)};
-    FDOKLEJ(proc, args);
+    FDOKLEJ(proc, args, where);
   }
 }
 

@@ -2,6 +2,7 @@
 // dowod_.txt.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,8 @@ std::string creationLogEntry(Process& proc, std::string_view tableName, int leve
 
 // Keeps DOWOD.LOG as dowod_.txt and writes DOWOD.LOG anew: the entry, an empty line, then at
 // most 10 non-blank lines of dowod_.txt. A log that cannot be created raises a create error
-// (retry or default; default leaves the log out).
-void writeCreationLog(Process& proc, const std::string& entry);
+// (retry or default; default leaves the log out) at the routine's statement `where`.
+void writeCreationLog(Process& proc, const std::string& entry,
+                      std::source_location where = std::source_location::current());
 
 }  // namespace przelicz

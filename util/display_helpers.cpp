@@ -9,22 +9,22 @@
 
 namespace przelicz {
 
-Value MONITOR(Process& proc, std::span<const Value> args) {
-  RoutineFrame frame(proc, "MONITOR");
+Value MONITOR(Process& proc, std::span<const Value> args, std::source_location where) {
+  RoutineFrame frame(proc, "MONITOR", where);
   SETCOLOR(proc, Value::text(args.empty() ? "W,W+" : "N/W"));
   return Value::logical(true);
 }
 
-Value CENTRUJ(Process& proc, const Value& text) {
-  RoutineFrame frame(proc, "CENTRUJ");
+Value CENTRUJ(Process& proc, const Value& text, std::source_location where) {
+  RoutineFrame frame(proc, "CENTRUJ", where);
   const std::string s = textArgument(proc, text, 1111, "LEN");
   const double half = std::trunc((80 - static_cast<double>(s.size())) / 2.0);
   const size_t pad = half < 1 ? 0 : static_cast<size_t>(half);
   return Value::text(std::string(pad, ' ') + s);
 }
 
-Value MIESIAC(Process& proc, const Value& month, const Value& year) {
-  RoutineFrame frame(proc, "MIESIAC");
+Value MIESIAC(Process& proc, const Value& month, const Value& year, std::source_location where) {
+  RoutineFrame frame(proc, "MIESIAC", where);
   static constexpr std::array<std::string_view, 13> kNames = {
       "    Styczen", "       Luty", "     Marzec", "   Kwiecien", "        Maj",
       "   Czerwiec", "     Lipiec", "   Sierpien", "   Wrzesien", "Pazdziernik",

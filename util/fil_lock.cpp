@@ -5,9 +5,9 @@
 
 namespace przelicz {
 
-Value FIL_LOCK(Process& proc, const Value& seconds) {
-  RoutineFrame frame(proc, "FIL_LOCK");
-  return retryLoop(proc, frame, seconds, WaitPlace::BeforeAttempt, [&] { return FLOCK(proc); });
+Value FIL_LOCK(Process& proc, const Value& seconds, std::source_location where) {
+  RoutineFrame frame(proc, "FIL_LOCK", where);
+  return retryLoop(proc, seconds, WaitPlace::BeforeAttempt, [&] { return FLOCK(proc); });
 }
 
 }  // namespace przelicz

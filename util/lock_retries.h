@@ -8,6 +8,8 @@
 // a number raises the argument error of "=" (BASE 1/1071) after a refused first attempt.
 #pragma once
 
+#include <source_location>
+
 #include "value/value.h"
 
 namespace przelicz {
@@ -16,14 +18,17 @@ class Process;
 
 // FIL_LOCK(seconds): true when the file lock is held. The wait comes before each further
 // attempt: attempt, then (wait, attempt) per half second.
-Value FIL_LOCK(Process& proc, const Value& seconds);
+Value FIL_LOCK(Process& proc, const Value& seconds,
+               std::source_location where = std::source_location::current());
 
 // REC_LOCK(seconds): true when the current record is locked. The wait comes after each
 // further attempt: attempt, then (attempt, wait) per half second.
-Value REC_LOCK(Process& proc, const Value& seconds);
+Value REC_LOCK(Process& proc, const Value& seconds,
+               std::source_location where = std::source_location::current());
 
 // ADD_REC(seconds): true when a blank record was appended (it is then current and locked).
 // An attempt is DBAPPEND() followed by the test of NETERR(); the order is REC_LOCK's.
-Value ADD_REC(Process& proc, const Value& seconds);
+Value ADD_REC(Process& proc, const Value& seconds,
+              std::source_location where = std::source_location::current());
 
 }  // namespace przelicz

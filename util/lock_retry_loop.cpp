@@ -1,15 +1,13 @@
 #include "util/lock_retry_loop.h"
 
-#include "runtime/core/call_frames.h"
 #include "runtime/core/error_record.h"
 #include "runtime/core/process.h"
 #include "screen/keyboard.h"
 
 namespace przelicz {
 
-Value retryLoop(Process& proc, RoutineFrame& frame, Value seconds, WaitPlace place,
-                const std::function<bool()>& attempt) {
-  frame.at();
+Value retryLoop(Process& proc, Value seconds, WaitPlace place, const std::function<bool()>& attempt,
+                std::source_location where) {
   if (attempt()) return Value::logical(true);
 
   bool unlimited = false;
@@ -18,11 +16,12 @@ Value retryLoop(Process& proc, RoutineFrame& frame, Value seconds, WaitPlace pla
   } else {
     // seconds = 0 on a non-number: the comparison itself is the argument error. A logical
     // substitute stands for its result; the allowance then counts as used up.
-    frame.at();
-    ErrorRecord e = makeError(proc, {.genCode = kErrArg,
-                                     .subCode = 1071,
-                                     .operation = "=",
-                                     .args = Value::array({seconds, Value::integer(0)})});
+    ErrorRecord e = routineError(proc,
+                                 {.genCode = kErrArg,
+                                  .subCode = 1071,
+                                  .operation = "=",
+                                  .args = Value::array({seconds, Value::integer(0)})},
+                                 where);
     Value answer = raiseErrorSubstitute(proc, e);
     unlimited = answer.isLogical() && answer.asLogical();
     seconds = Value::integer(0);
@@ -32,15 +31,11 @@ Value retryLoop(Process& proc, RoutineFrame& frame, Value seconds, WaitPlace pla
   const Value halfSecond = Value::floating(0.5, 1);
   while (unlimited || remaining > 0) {
     if (place == WaitPlace::BeforeAttempt) {
-      frame.at();
       INKEY(proc, halfSecond);
       remaining -= 0.5;
-      frame.at();
       if (attempt()) return Value::logical(true);
     } else {
-      frame.at();
       if (attempt()) return Value::logical(true);
-      frame.at();
       INKEY(proc, halfSecond);
       remaining -= 0.5;
     }

@@ -5,9 +5,8 @@
 
 namespace przelicz {
 
-Value STR2(Process& proc, const Value& number) {
-  RoutineFrame frame(proc, "STR2");
-  frame.at();
+Value STR2(Process& proc, const Value& number, std::source_location where) {
+  RoutineFrame frame(proc, "STR2", where);
   Value t = STR(proc, number, Value::integer(2));
   if (!number.isNumeric()) return t;  // what the error handler substituted
   if (t.isText() && t.asText().starts_with(' ')) {
@@ -17,9 +16,8 @@ Value STR2(Process& proc, const Value& number) {
   return t;
 }
 
-Value STR3(Process& proc, const Value& number) {
-  RoutineFrame frame(proc, "STR3");
-  frame.at();
+Value STR3(Process& proc, const Value& number, std::source_location where) {
+  RoutineFrame frame(proc, "STR3", where);
   const Value t = STR(proc, number, Value::integer(3));
   if (!t.isText()) return t;
   std::string out = t.asText();

@@ -24,8 +24,8 @@ bool isAnswerKey(int key) { return key == 'T' || key == 't' || key == 'N' || key
 
 }  // namespace
 
-Value OKNO(Process& proc, std::span<const Value> args) {
-  RoutineFrame frame(proc, "OKNO");
+Value OKNO(Process& proc, std::span<const Value> args, std::source_location where) {
+  RoutineFrame frame(proc, "OKNO", where);
   const Value question = args.size() > 0 ? args[0] : Value();
   const Value defaultAnswer = args.size() > 1 ? args[1] : Value();
 
@@ -46,7 +46,6 @@ Value OKNO(Process& proc, std::span<const Value> args) {
   // The quotes belong to the colour text, as in the message window: the colour reader
   // takes them as they come.
   SETCOLOR(proc, Value::text("\"W+/N\""));
-  frame.at();
   const std::string text = textArgument(proc, question, 1111, "LEN");
   // INT((41 - LEN(question)) / 2) + 31: the odd column goes to the right.
   const int64_t start =
@@ -72,7 +71,6 @@ Value OKNO(Process& proc, std::span<const Value> args) {
   const bool enterAccepted = !EMPTY(defaultAnswer);
   int key = 0;
   for (;;) {
-    frame.at();
     key = INKEY(proc, num(0));
     if (isAnswerKey(key) || (key == 13 && enterAccepted)) break;
     // INKEY(0) answers 0 only when no key can ever come (no console input, or the quit

@@ -5,9 +5,9 @@
 
 namespace przelicz {
 
-Value REC_LOCK(Process& proc, const Value& seconds) {
-  RoutineFrame frame(proc, "REC_LOCK");
-  return retryLoop(proc, frame, seconds, WaitPlace::AfterAttempt, [&] { return RLOCK(proc); });
+Value REC_LOCK(Process& proc, const Value& seconds, std::source_location where) {
+  RoutineFrame frame(proc, "REC_LOCK", where);
+  return retryLoop(proc, seconds, WaitPlace::AfterAttempt, [&] { return RLOCK(proc); });
 }
 
 }  // namespace przelicz

@@ -50,8 +50,7 @@ std::optional<std::string> freeTemporaryName(Process& proc, std::string name) {
   return std::nullopt;
 }
 
-Value structureUnavailable(Process& proc, RoutineFrame& frame, int callerArea) {
-  frame.at();
+Value structureUnavailable(Process& proc, int callerArea) {
   const Value message[] = {text("Plik strukt.dbf niedostepny")};
   _OKNO_(proc, message);
   DBSELECTAREA(proc, num(callerArea));
@@ -60,48 +59,41 @@ Value structureUnavailable(Process& proc, RoutineFrame& frame, int callerArea) {
 
 }  // namespace
 
-Value TWORZ(Process& proc, std::span<const Value> args) {
-  RoutineFrame frame(proc, "TWORZ");
+Value TWORZ(Process& proc, std::span<const Value> args, std::source_location where) {
+  RoutineFrame frame(proc, "TWORZ", where);
   const int callerArea = SELECT(proc);
-  frame.at();
   const std::string definition = textArgument(proc, args.empty() ? Value() : args[0], 1111, "AT");
 
   const bool numbered = args.size() == 3 && !(args[2].isNumeric() && args[2].asDouble() == 0);
   const std::string first =
       temporaryName(proc, numbered ? args[2] : num(proc.platform.system.localDateTime().second));
-  frame.at();
   const std::optional<std::string> PSTRUKT = freeTemporaryName(proc, first);
-  if (!PSTRUKT) return structureUnavailable(proc, frame, callerArea);
+  if (!PSTRUKT) return structureUnavailable(proc, callerArea);
 
   const TableDefinition parsed = parseTableDefinition(proc, definition);
   const std::string PLICZEK = parsed.tableName + ".dbf";
-  frame.at();
   eraseExisting(proc, PLICZEK);
 
   for (int area = kFirstArea; area <= kLastArea; ++area) {
     DBSELECTAREA(proc, num(area));
     if (!USED(proc)) break;
   }
-  frame.at();
   DBCLOSEAREA(proc);
   __DBCREATE(proc, text(*PSTRUKT));
   DBCLOSEAREA(proc);
 
-  frame.at();
   if (!NET_USE(proc, text(*PSTRUKT), text("strukt"), Value::logical(true), num(kOpenAttempts))
            .asLogical()) {
-    return structureUnavailable(proc, frame, callerArea);
+    return structureUnavailable(proc, callerArea);
   }
 
   DBCLOSEAREA(proc);
-  frame.at();
   DBCREATE(proc, text(parsed.tableName), parsed.fields);
   DBCLOSEAREA(proc);
   FERASE(proc, text(*PSTRUKT + ".dbf"));
   DBSELECTAREA(proc, num(callerArea));
 
   if (isDocumentTable(parsed.tableName)) {
-    frame.at();
     writeCreationLog(proc, creationLogEntry(proc, parsed.tableName, 1));
   }
   return Value::logical(true);

@@ -1,6 +1,7 @@
 // Creating a table from a one-line definition text, with the creation log of document tables.
 #pragma once
 
+#include <source_location>
 #include <span>
 
 #include "value/value.h"
@@ -20,6 +21,7 @@ class Process;
 // table could not be opened within 5 attempts, or when all 100 temporary names are held by
 // files that cannot be erased. Errors of table creation and of the log are raised as run-time
 // errors.
-Value TWORZ(Process& proc, std::span<const Value> args);
+Value TWORZ(Process& proc, std::span<const Value> args,
+            std::source_location where = std::source_location::current());
 
 }  // namespace przelicz

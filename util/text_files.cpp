@@ -16,8 +16,8 @@ Value num(int64_t n) { return Value::longInteger(n); }
 
 }  // namespace
 
-Value FREADLINE(Process& proc, const Value& handle) {
-  RoutineFrame frame(proc, "FREADLINE");
+Value FREADLINE(Process& proc, const Value& handle, std::source_location where) {
+  RoutineFrame frame(proc, "FREADLINE", where);
   Value BUFOR = Value::text(std::string(kReadWindow, ' '));
   const int64_t LICZBA_BAJTOW = FREAD(proc, handle, BUFOR, num(kReadWindow)).asInt64();
   const std::string& buffer = BUFOR.asText();
@@ -28,8 +28,8 @@ Value FREADLINE(Process& proc, const Value& handle) {
                                      : std::string());
 }
 
-Value FDOKLEJ(Process& proc, std::span<const Value> args) {
-  RoutineFrame frame(proc, "FDOKLEJ");
+Value FDOKLEJ(Process& proc, std::span<const Value> args, std::source_location where) {
+  RoutineFrame frame(proc, "FDOKLEJ", where);
   const Value target = args.size() > 0 ? args[0] : Value();
   const Value source = args.size() > 1 ? args[1] : Value();
   const Value targetHandle = FOPEN(proc, target, num(1));
@@ -60,8 +60,8 @@ Value FDOKLEJ(Process& proc, std::span<const Value> args) {
   return Value();
 }
 
-Value DOKLEJ_TXT(Process& proc, const Value& file, const Value& text) {
-  RoutineFrame frame(proc, "DOKLEJ_TXT");
+Value DOKLEJ_TXT(Process& proc, const Value& file, const Value& text, std::source_location where) {
+  RoutineFrame frame(proc, "DOKLEJ_TXT", where);
   Value handle = FOPEN(proc, file, num(2));
   if (handle.asInt64() < 0) {
     handle = FCREATE(proc, file, num(0));

@@ -18,13 +18,15 @@ bool EMPTY(const Value& value) {
 
 bool textStartsWith(std::string_view a, std::string_view b) { return a.starts_with(b); }
 
-std::string textArgument(Process& proc, const Value& value, int subCode,
-                         std::string_view operation) {
+std::string textArgument(Process& proc, const Value& value, int subCode, std::string_view operation,
+                         std::source_location where) {
   if (value.isText()) return value.asText();
-  ErrorRecord e = makeError(proc, {.genCode = kErrArg,
-                                   .subCode = subCode,
-                                   .operation = operation,
-                                   .args = Value::array({value})});
+  ErrorRecord e = routineError(proc,
+                               {.genCode = kErrArg,
+                                .subCode = subCode,
+                                .operation = operation,
+                                .args = Value::array({value})},
+                               where);
   Value substitute = raiseErrorSubstitute(proc, e);
   return substitute.isText() ? substitute.asText() : std::string();
 }

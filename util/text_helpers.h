@@ -2,6 +2,7 @@
 // argument checks that stand for the run-time errors of LEN, `=` and `+`.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,9 @@ bool textStartsWith(std::string_view a, std::string_view b);
 
 // The text of `value` for an operation `operation` with subcode `subCode`; anything else
 // raises an argument error (BASE 1, substitute allowed) and the substitute's text is used,
-// or "" when the substitute is not a text.
-std::string textArgument(Process& proc, const Value& value, int subCode,
-                         std::string_view operation);
+// or "" when the substitute is not a text. The error names the routine's statement `where`.
+std::string textArgument(Process& proc, const Value& value, int subCode, std::string_view operation,
+                         std::source_location where = std::source_location::current());
 
 // UPPER for the ASCII letters.
 std::string upperAscii(std::string_view text);

@@ -114,7 +114,7 @@ namespace {
 
 // Two floating-point numbers (every product of a price pass) are multiplied here, with no
 // frame; the other kinds go on out of line.
-Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
+Value inner::multiply(NumericContext& ctx, const Value& a, const Value& b) {
   if (a.kind() == Kind::Double && b.kind() == Kind::Double) [[likely]] {
     return Value::floating(ext::mul(a.asDouble(), b.asDouble()),
                            clampDecimals(a.decimals() + b.decimals()));
@@ -122,14 +122,14 @@ Value multiply(NumericContext& ctx, const Value& a, const Value& b) {
   return multiplyOtherwise(ctx, a, b);
 }
 
-Value divide(NumericContext& ctx, const Value& a, const Value& b) {
+Value inner::divide(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
   if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1084, "/", a, b);
   if (y.real == 0.0) return zeroDivisorError(ctx, a, b);
   return Value::floating(ext::div(x.real, y.real), decimalsOfSetting(ctx));
 }
 
-Value add(NumericContext& ctx, const Value& a, const Value& b) {
+Value inner::add(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
   if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1081, "+", a, b);
   if (!x.isFloating && !y.isFloating) {
@@ -141,7 +141,7 @@ Value add(NumericContext& ctx, const Value& a, const Value& b) {
                        x.decimals > y.decimals ? x.decimals : y.decimals, true);
 }
 
-Value addConstant(NumericContext& ctx, const Value& a, int16_t n) {
+Value inner::addConstant(NumericContext& ctx, const Value& a, int16_t n) {
   const Operand x = operandOf(a);
   if (!x.isNumber) {
     // The expression compiles a + n with n <= 0 as a subtraction of -n.

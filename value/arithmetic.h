@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 
+#include "runtime/core/numeric_context.h"
 #include "value/value.h"
 
 namespace przelicz {
-
-class NumericContext;
 
 // The put rule: `v` with display width `width` (outside 1..99: the width by magnitude) and
 // `decimals` (negative: the decimals setting). With decimals a floating-point number;
@@ -22,6 +22,10 @@ Value putNumber(NumericContext& ctx, double v, int width, int decimals);
 // character code. Any other operand raises the argument error (general code 1, "BASE",
 // substitutable, both operands as ARGS) and the handler's substitute is the result:
 // subcode 1083 "*", 1084 "/", 1081 "+".
+//
+// Each operation comes twice: as a routine calls it, with the statement's `where` recorded in
+// the innermost call frame first (call_frames.h), and as `inner::`, for the layers.
+namespace inner {
 
 // a * b: the product rounded to double, decimals da + db, by the numeric result rule.
 Value multiply(NumericContext& ctx, const Value& a, const Value& b);
@@ -45,5 +49,39 @@ Value ROUND(NumericContext& ctx, const Value& number, const Value& places);
 // truncated toward zero and put with its display width and 0 decimals. A non-number raises
 // 1090 "INT".
 Value INT(NumericContext& ctx, const Value& number);
+
+}  // namespace inner
+
+// Inline: the passes call these once or twice per record, and the line is one store.
+inline Value multiply(NumericContext& ctx, const Value& a, const Value& b,
+                      std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::multiply(ctx, a, b);
+}
+inline Value divide(NumericContext& ctx, const Value& a, const Value& b,
+                    std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::divide(ctx, a, b);
+}
+inline Value add(NumericContext& ctx, const Value& a, const Value& b,
+                 std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::add(ctx, a, b);
+}
+inline Value addConstant(NumericContext& ctx, const Value& a, int16_t n,
+                         std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::addConstant(ctx, a, n);
+}
+inline Value ROUND(NumericContext& ctx, const Value& number, const Value& places,
+                   std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::ROUND(ctx, number, places);
+}
+inline Value INT(NumericContext& ctx, const Value& number,
+                 std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::INT(ctx, number);
+}
 
 }  // namespace przelicz

@@ -29,7 +29,7 @@ int64_t sizeArgument(const Value& v) {
 
 }  // namespace
 
-Value VAL(NumericContext& ctx, const Value& text) {
+Value inner::VAL(NumericContext& ctx, const Value& text) {
   if (!text.isText()) return valOfNonText(ctx, text);
   const std::string& s = text.asText();
   const ParsedNumber parsed = parseNumber(s.data(), s.size());
@@ -44,7 +44,8 @@ Value VAL(NumericContext& ctx, const Value& text) {
   return putNumber(ctx, parsed.real, parsed.width, parsed.decimals);
 }
 
-Value STR(NumericContext& ctx, const Value& number, const Value& width, const Value& decimals) {
+Value inner::STR(NumericContext& ctx, const Value& number, const Value& width,
+                 const Value& decimals) {
   const bool hasWidth = !width.isNil(), hasDecimals = !decimals.isNil();
   if (!number.isNumeric() || (hasWidth && !width.isNumeric()) ||
       (hasDecimals && !decimals.isNumeric())) {

@@ -2,11 +2,16 @@
 // (field_text.h) as the functions programs call.
 #pragma once
 
+#include <source_location>
+
+#include "runtime/core/numeric_context.h"
 #include "value/value.h"
 
 namespace przelicz {
 
-class NumericContext;
+// Each comes twice, as the arithmetic does (arithmetic.h): with the routine's `where`, and as
+// `inner::` for the layers.
+namespace inner {
 
 // VAL(text): the number the text begins with. An integer takes the text's length as its
 // width (10 for the empty text); a double is put with the rule's width and decimals. Raises
@@ -19,5 +24,29 @@ Value VAL(NumericContext& ctx, const Value& text);
 // limited to 65535. Raises argument error 1099 "STR" for wrong kinds (substitute returned).
 Value STR(NumericContext& ctx, const Value& number, const Value& width = Value(),
           const Value& decimals = Value());
+
+}  // namespace inner
+
+inline Value VAL(NumericContext& ctx, const Value& text,
+                 std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::VAL(ctx, text);
+}
+inline Value STR(NumericContext& ctx, const Value& number,
+                 std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::STR(ctx, number);
+}
+inline Value STR(NumericContext& ctx, const Value& number, const Value& width,
+                 std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::STR(ctx, number, width);
+}
+inline Value STR(NumericContext& ctx, const Value& number, const Value& width,
+                 const Value& decimals,
+                 std::source_location where = std::source_location::current()) {
+  ctx.markLine(where);
+  return inner::STR(ctx, number, width, decimals);
+}
 
 }  // namespace przelicz

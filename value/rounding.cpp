@@ -120,7 +120,7 @@ double roundDecimal(double x, int32_t n) {
 
 // A floating-point number to 1 to 3 places (every price) takes the short road here; every
 // other call goes on out of line.
-Value ROUND(NumericContext& ctx, const Value& number, const Value& places) {
+Value inner::ROUND(NumericContext& ctx, const Value& number, const Value& places) {
   if (number.kind() == Kind::Double && places.kind() == Kind::Integer) [[likely]] {
     const int64_t n = places.asInt64();
     double rounded;
@@ -154,7 +154,7 @@ namespace {
 
 }  // namespace
 
-Value INT(NumericContext& ctx, const Value& number) {
+Value inner::INT(NumericContext& ctx, const Value& number) {
   if (!number.isNumeric()) return raiseArgumentError(ctx, 1090, "INT", {number});
   if (number.isIntegerKind()) return number;
   const double t = ext::mul(number.asDouble(), ext::kOnePlusUlp);

@@ -29,15 +29,13 @@ std::string_view MODULENAME(const Process& proc, int level) {
   return f ? f->module : std::string_view();
 }
 
-RoutineFrame::RoutineFrame(Process& proc, std::string_view name, std::source_location where)
+RoutineFrame::RoutineFrame(Process& proc, std::string_view name, std::source_location calledFrom,
+                           std::source_location self)
     : proc_(proc) {
-  proc_.frames.push({name, baseName(where.file_name()), static_cast<int>(where.line())});
+  proc_.frames.markLine(calledFrom);
+  proc_.frames.push({name, baseName(self.file_name()), static_cast<int>(self.line())});
 }
 
 RoutineFrame::~RoutineFrame() { proc_.frames.pop(); }
-
-void RoutineFrame::at(std::source_location where) {
-  if (CallFrame* f = proc_.frames.innermost()) f->line = static_cast<int>(where.line());
-}
 
 }  // namespace przelicz

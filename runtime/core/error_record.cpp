@@ -75,6 +75,11 @@ ErrorRecord makeError(Process& proc, const ErrorSpec& raised) {
   return e;
 }
 
+ErrorRecord routineError(Process& proc, const ErrorSpec& raised, std::source_location where) {
+  proc.frames.markLine(where);
+  return makeError(proc, raised);
+}
+
 ErrorRecord makeError(const ErrorSpec& raised) {
   ErrorRecord e;
   e.severity = 2;

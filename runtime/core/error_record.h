@@ -6,6 +6,7 @@
 // (BreakSignal, caught by the innermost protected sequence).
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,10 @@ struct ErrorSpec {
 ErrorRecord makeError(Process& proc, const ErrorSpec& raised);
 // The same without a process: the routine's name, line and module stay empty.
 ErrorRecord makeError(const ErrorSpec& raised);
+// For a routine that raises the error of an operation of its own (a comparison, LEN): as
+// makeError, with the routine's statement `where` as the line (recorded in its call frame).
+ErrorRecord routineError(Process& proc, const ErrorSpec& raised,
+                         std::source_location where = std::source_location::current());
 
 enum class ErrorAnswer { Retry, Default };
 

@@ -1,8 +1,12 @@
 // What the numeric operations (arithmetic, ROUND, INT, VAL, STR) need of the process: the
-// decimals setting, and a way to hand the errors they raise to the error handler. The
-// process is one; the operations take nothing more of it.
+// decimals setting, a way to hand the errors they raise to the error handler, and the call
+// frames in which a routine's call records its line. The process is one; the operations take
+// nothing more of it.
 #pragma once
 
+#include <source_location>
+
+#include "runtime/core/call_frames.h"
 #include "runtime/core/error_record.h"
 #include "value/value.h"
 
@@ -19,8 +23,15 @@ class NumericContext {
   // propagate from the handler.
   virtual Value raiseSubstitutable(const ErrorSpec& raised) = 0;
 
+  // Records the line of the routine's statement that calls an operation (CallFrames).
+  void markLine(std::source_location where) { frames_.markLine(where); }
+
  protected:
+  explicit NumericContext(CallFrames& frames) : frames_(frames) {}
   ~NumericContext() = default;
+
+ private:
+  CallFrames& frames_;
 };
 
 }  // namespace przelicz

@@ -6,7 +6,9 @@
 namespace przelicz {
 
 Process::Process(Platform& platform)
-    : platform(platform), terminationFlag_(platform.system.terminationFlag()) {}
+    : NumericContext(frames),
+      platform(platform),
+      terminationFlag_(platform.system.terminationFlag()) {}
 
 Process::~Process() = default;
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -27,6 +28,22 @@ std::vector<PriceRecord> sampleRecords() {
       {false, "Nasiona", "0.25", "", "7", ""},
       {false, "Zero", "0.00", "", "23", ""},
   };
+}
+
+// The number of the one line of the program's source file `file` (from the source tree)
+// that holds `statement`.
+int sourceLine(const std::string& file, std::string_view statement) {
+  std::ifstream in(std::string(PRZELICZ_SOURCE_DIR) + "/" + file);
+  int number = 0, found = 0, count = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.find(statement) != std::string::npos) {
+      found = number;
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 1) << statement << " in " << file;
+  return found;
 }
 
 // Compares two table images byte by byte, except the CENAM and CENA2M fields of the
@@ -140,6 +157,25 @@ TEST(RunE2eTest, PriceTooWideEndsWithReportLogAndExitCode1) {
     EXPECT_EQ(log.find(std::string(10, 'x')), std::string::npos);
     EXPECT_NE(log.find("System Code .....: 1021\r\n"), std::string::npos);
     EXPECT_NE(log.find("Description .....: Data width error\r\n"), std::string::npos);
+
+    // The report and the log name the failing statement, CENAM's assignment in the first
+    // pass, and MAIN's call of the passes.
+    const std::string failing =
+        std::to_string(sourceLine("app/passes.cpp", "cenam.put(proc, ROUND(proc, product, two));"));
+    const std::string call =
+        std::to_string(sourceLine("app/main_routine.cpp", "recalculatePrices(proc);"));
+    EXPECT_NE(run.err.find("Error at ...: PRZELICZ(" + failing + ") in Module: passes.cpp\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Called from : MAIN(" + call + ") in Module: main_routine.cpp\n"),
+              std::string::npos)
+        << run.err;
+    auto logLine = [](const std::string& name, const std::string& line, const char* module) {
+      return name + std::string(21 - name.size(), ' ') + " : " + std::string(7 - line.size(), ' ') +
+             line + " in Module: " + module + "\r\n";
+    };
+    EXPECT_NE(log.find(logLine("PRZELICZ", failing, "passes.cpp")), std::string::npos) << log;
+    EXPECT_NE(log.find(logLine("MAIN", call, "main_routine.cpp")), std::string::npos) << log;
 
     // The records before the failing one hold their new prices; the failing one keeps its
     // asterisks; the ones after it are untouched.

@@ -65,7 +65,6 @@ TEST_F(ErrorRecordTest, DescriptionsOfGeneralCodes) {
 
 TEST_F(ErrorRecordTest, MakeErrorFillsDefaultsAndTheRoutineRunning) {
   RoutineFrame frame(proc, "NET_USE");
-  frame.at();
   int line = __LINE__ - 1;
   ErrorRecord e = makeError(
       proc, {.genCode = kErrZeroDiv, .subCode = 1340, .operation = "/", .flags = kCanSubstitute});
@@ -117,9 +116,8 @@ TEST_F(ErrorRecordTest, NumericOperationsReachTheSettingAndHandlerThroughTheProc
     return Value::text("instead");
   });
   RoutineFrame frame(proc, "MAIN");
-  frame.at();
-  int line = __LINE__ - 1;
   Value result = divide(proc, Value::integer(1), Value::integer(0));
+  int line = __LINE__ - 1;
   EXPECT_TRUE(result.identical(Value::text("instead")));
   EXPECT_EQ(seen.genCode, kErrZeroDiv);
   EXPECT_EQ(seen.description, "Zero divisor");

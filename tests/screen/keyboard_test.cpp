@@ -162,16 +162,15 @@ TEST_F(Keyboard, FullQueueLosesTheNewestKey) {
 
 TEST_F(Keyboard, CancelKeysWithTheSettingOnEndTheRun) {
   RoutineFrame outer(proc, "MAIN");
-  outer.at();
-  RoutineFrame inner(proc, "NET_USE");
-  inner.at();
-  const int line = __LINE__ - 1;
+  RoutineFrame inner(proc, "NET_USE");  // MAIN's call in progress
+  const int callLine = __LINE__ - 1;
   mem.console.keyDown('C', 'c', kLeftAltPressed);
+  const int line = __LINE__ + 1;
   EXPECT_THROW(INKEY(proc, num(1)), QuitSignal);
   EXPECT_TRUE(proc.quitRequested);
   EXPECT_EQ(proc.exitCode, 0);
   const std::string expected = "\nCancelled at: NET_USE (" + std::to_string(line) + ")\nMAIN (" +
-                               std::to_string(line - 2) + ")\n";
+                               std::to_string(callLine) + ")\n";
   EXPECT_EQ(mem.system.errorOutput, expected);
   EXPECT_EQ(mem.system.debugger, expected);
   // With the quit request set, a wait returns at once.

@@ -63,12 +63,10 @@ TEST(CreationLog, EntryNamesTheCallersWithTheirLines) {
   EXPECT_EQ(creationLogEntry(proc, "a\\DOWOD1", 1),
             "04.03.2026,09:05:07, plik: a\\DOWOD1, (0), (0)");
   RoutineFrame outer(proc, "MAIN");
-  outer.at();
+  RoutineFrame inner(proc, "ZAPISZ");  // MAIN's call in progress
   const int outerLine = __LINE__ - 1;
-  RoutineFrame inner(proc, "ZAPISZ");
-  inner.at();
+  RoutineFrame self(proc, "TWORZ");  // ZAPISZ's call in progress
   const int innerLine = __LINE__ - 1;
-  RoutineFrame self(proc, "TWORZ");
   EXPECT_EQ(creationLogEntry(proc, "a\\DOWOD1", 1),
             "04.03.2026,09:05:07, plik: a\\DOWOD1, ZAPISZ(" + std::to_string(innerLine) +
                 "), MAIN(" + std::to_string(outerLine) + ")");

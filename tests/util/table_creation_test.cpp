@@ -44,7 +44,10 @@ class TworzTest : public ::testing::Test {
   }
   void TearDown() override { consoleRelease(proc); }
 
-  bool tworz(std::vector<Value> args) { return TWORZ(proc, args).asLogical(); }
+  bool tworz(std::vector<Value> args,
+             std::source_location where = std::source_location::current()) {
+    return TWORZ(proc, args, where).asLogical();
+  }
 };
 
 TEST_F(TworzTest, CreatesTheListedFieldsAndRemovesTheStructureTable) {
@@ -150,15 +153,13 @@ TEST_F(TworzTest, DocumentTablesAreLoggedNewestFirstWithTheirCallers) {
   mem.files.makeDirectory("dane");
   mem.files.makeDirectory("ROB");
   RoutineFrame outer(proc, "MAIN");
-  outer.at();
+  RoutineFrame inner(proc, "NOWY_DOK");  // MAIN's call in progress
   const std::string outerLine = std::to_string(__LINE__ - 1);
-  RoutineFrame inner(proc, "NOWY_DOK");
   const std::string stamp = "15.12.2026,10:30:00, plik: ";
   auto create = [&](const char* definition) {
-    inner.at();
     return tworz({txt(definition), Value(), Value::integer(7)});
   };
-  const std::string innerLine = std::to_string(__LINE__ - 3);
+  const std::string innerLine = std::to_string(__LINE__ - 2);
   const std::string callers = ", NOWY_DOK(" + innerLine + "), MAIN(" + outerLine + ")";
 
   ASSERT_TRUE(create("dane\\Dowod1,A,C,1,0"));

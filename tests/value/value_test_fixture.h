@@ -15,6 +15,9 @@ namespace przelicz {
 
 class RecordingContext : public NumericContext {
  public:
+  RecordingContext() : NumericContext(frames) {}
+
+  CallFrames frames;
   int decimals = Settings{}.decimals;
   std::vector<ErrorRecord> raised;
   Value substitute = Value::integer(0);
