@@ -181,9 +181,9 @@ TEST(ExampleTableE2eTest, DbfshowWritesTheNamesForTheTerminalsCharacterSetAndWid
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
-    std::string shown = checkedShellOutput("env -u LC_ALL -u LC_CTYPE -u LANG -u COLUMNS " +
-                                           std::string(c.environment) + " " PRZELICZ_BUILD_DIR
-                                           "/dbfshow " + shellQuoted(kExample));
+    std::string shown = checkedShellOutput(
+        "env -u LC_ALL -u LC_CTYPE -u LANG -u COLUMNS " + std::string(c.environment) +
+        " " PRZELICZ_BUILD_DIR "/dbfshow " + shellQuoted(kExample));
     EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
     EXPECT_EQ(shown.find(" | ") != std::string::npos, c.bars) << shown;
     // Every line is as many characters wide as the first, and fits: the columns line up.

@@ -32,7 +32,8 @@ TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& args) const {
   // -f /dev/null: no user configuration; env -u TMUX: also from inside a tmux session.
-  return shellOutput("env -u TMUX tmux -u -S " + shellQuote(socket_) + " -f /dev/null " + args + " 2>&1");
+  return shellOutput("env -u TMUX tmux -u -S " + shellQuote(socket_) + " -f /dev/null " + args +
+                     " 2>&1");
 }
 
 std::vector<std::string> TmuxSession::screen(bool colours) const {
