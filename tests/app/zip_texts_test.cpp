@@ -70,14 +70,15 @@ TEST(ZipTextsTest, SpeakOfNothingThatExistsOnlyOnLinux) {
 }
 
 TEST(ZipTextsTest, SayHowAWindowsOfficeRunsTheJob) {
-  const std::vector<std::string> inBoth = {
-      "Task Scheduler", "schtasks /Create", "%ERRORLEVEL%", "NIE brak as.dbf",
-      "NIE ktos pracuje", "error.log", "TAVISOR", "przelicz.exe"};
+  const std::vector<std::string> inBoth = {"Task Scheduler",  "schtasks /Create", "%ERRORLEVEL%",
+                                           "NIE brak as.dbf", "NIE ktos pracuje", "error.log",
+                                           "TAVISOR",         "przelicz.exe"};
   const std::vector<std::string> inManual = {
-      "Ctrl+C",    "Ctrl+Break", "Closing the console window", "share modes",
-      "//INFO",    "//BUILD",    "//NOMOUSE",                  "//NOALERT",
-      "//STDERR",  "BRENDOX",    "set TAVISOR=",               "<NUL",
-      "/?",        "--version"};
+      "Ctrl+C",      "Ctrl+Break",   "Closing the console window",
+      "share modes", "//INFO",       "//BUILD",
+      "//NOMOUSE",   "//NOALERT",    "//STDERR",
+      "BRENDOX",     "set TAVISOR=", "<NUL",
+      "/?",          "--version"};
   const std::vector<Text> texts = bothTexts();
   for (const Text& text : texts) {
     for (const std::string& phrase : inBoth) {
@@ -97,8 +98,8 @@ TEST(ZipTextsTest, ArePlainTextForAnyConsole) {
       const std::string& line = text.lines[i];
       EXPECT_LE(line.size(), 79u) << text.name << " line " << i + 1 << ": " << line;
       for (unsigned char c : line) {
-        EXPECT_TRUE(c >= 32 && c < 127) << text.name << " line " << i + 1 << " holds byte "
-                                        << int(c) << ": " << line;
+        EXPECT_TRUE(c >= 32 && c < 127)
+            << text.name << " line " << i + 1 << " holds byte " << int(c) << ": " << line;
       }
     }
   }
