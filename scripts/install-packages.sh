@@ -40,8 +40,8 @@ plan=$("${apt[@]}" install --assume-no --no-install-recommends "${missing[@]}" 2
 count=$(sed -n 's/^[0-9]* upgraded, \([0-9]*\) newly installed.*/\1/p' <<<"$plan")
 download=$(sed -n 's|^Need to get \([^ ]* [^ ]*\) of archives.*|\1|p' <<<"$plan")
 disk=$(sed -n 's/^After this operation, \([^ ]* [^ ]*\) of additional disk space.*/\1/p' <<<"$plan")
-echo "installing them and what they need: ${count:-?} packages, ${download:-?} to download," \
-  "${disk:-?} of disk space (some minutes) ..."
+echo "installing them and what they need: ${count:-?} packages"
+echo "  (${download:-?} to download, ${disk:-?} of disk space; some minutes) ..."
 
 # apt's and dpkg's lines (thousands) go to a log; on a terminal one line counts them off.
 log=$(mktemp "${TMPDIR:-/tmp}/przelicz-packages-XXXXXX.log")
