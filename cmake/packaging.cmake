@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the packages that CPack makes of it:
 #   Linux:   bin/przelicz, share/man/man1/przelicz.1.gz and share/doc/przelicz (the README,
 #            copyright, changelog.gz); `cpack -G DEB` makes the .deb of it.
-#   Windows: przelicz.exe, PRZELICZ.TXT (the manual as text) and READ-ME.TXT, both with CR LF
-#            line ends; `cpack -G ZIP` makes the .zip.
+#   Windows: przelicz.exe, PRZELICZ.TXT (the manual for Windows) and READ-ME.TXT, both with
+#            CR LF line ends; `cpack -G ZIP` makes the .zip.
 include(GNUInstallDirs)
 
 # Installing (and so packing) needs only the program and its manual built, not the tests.
@@ -42,20 +42,19 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 
 if(WIN32)
-  find_program(PRZELICZ_MANDOC mandoc REQUIRED)
-  set(manual_text ${PROJECT_BINARY_DIR}/doc/PRZELICZ.TXT)
-  add_custom_command(
-    OUTPUT ${manual_text}
-    COMMAND ${CMAKE_COMMAND} -DMANDOC=${PRZELICZ_MANDOC} -DPAGE=${manual_page}
-            -DOUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_as_text.cmake
-    DEPENDS ${manual_page} ${PROJECT_SOURCE_DIR}/cmake/manual_as_text.cmake
-    COMMENT "The manual as text for Windows")
-  add_custom_target(przelicz_manual ALL DEPENDS ${manual_text})
-  configure_file(${PROJECT_SOURCE_DIR}/doc/READ-ME.TXT.in ${PROJECT_BINARY_DIR}/doc/READ-ME.TXT
-                 @ONLY NEWLINE_STYLE CRLF)
+  # The two texts of the zip are written for a Windows office (Task Scheduler, ERRORLEVEL,
+  # the console's keys), not made from the manual page, which is about running on Linux.
+  set(windows_texts)
+  foreach(name IN ITEMS READ-ME.TXT PRZELICZ.TXT)
+    configure_file(${PROJECT_SOURCE_DIR}/doc/${name}.in ${PROJECT_BINARY_DIR}/doc/${name} @ONLY
+                   NEWLINE_STYLE CRLF)
+    list(APPEND windows_texts ${PROJECT_BINARY_DIR}/doc/${name})
+  endforeach()
+  # Written at configure time; the target is there for the build preset of the program.
+  add_custom_target(przelicz_manual)
 
   install(TARGETS przelicz RUNTIME DESTINATION .)
-  install(FILES ${manual_text} ${PROJECT_BINARY_DIR}/doc/READ-ME.TXT DESTINATION .)
+  install(FILES ${windows_texts} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check-windows-zip.sh ZIP: unpacks the Windows zip into a temporary folder, checks that it
-# holds przelicz.exe and its two texts with CR LF line ends, and runs that przelicz.exe under
+# holds przelicz.exe and its two texts with CR LF line ends, written for a Windows office
+# (the Windows build's test of them, under wine), and runs that przelicz.exe under
 # wine, without a terminal, on a copy of the example table. The table must come out as the
 # Linux program (build/przelicz) makes it, or, without one, as build-windows/przelicz.exe
 # does; and changed. Needs wine and its prefix set up (WINEPREFIX), as .ci/windows does.
@@ -22,6 +23,15 @@ for name in PRZELICZ.TXT READ-ME.TXT; do
   crlf=$(grep -c $'\r$' "$dir/$name" || true)
   [[ $lines -gt 0 && $lines -eq $crlf ]] || fail "$name: $crlf of $lines lines end with CR LF"
 done
+
+# The texts as unpacked: for a Windows office, and CR LF throughout. The test that checks
+# them in the source tree (tests/app/zip_texts_test.cpp) checks them here, under wine.
+texts_test=build-windows/tests/app_unit_tests.exe
+[[ -f $texts_test ]] || fail "$texts_test missing: build the Windows tests first"
+texts_dir=$(winepath -w "$dir" 2>/dev/null) || texts_dir=$dir
+PRZELICZ_ZIP_TEXTS=$texts_dir wine "$texts_test" \
+  --gtest_filter='ZipTextsTest.*' </dev/null >"$work/texts.out" 2>&1 ||
+  fail "the texts in the zip: $(grep -v '^\[' "$work/texts.out" | head -40)"
 
 # Runs program $2... in a new folder $1 with a copy of the example; prints the exit code.
 run_on_example() {
@@ -45,5 +55,6 @@ status=$(run_on_example "$work/reference" "${reference[@]}")
 cmp -s examples/AS.DBF "$work/zipped/AS.DBF" && fail "przelicz.exe from the zip changed nothing"
 cmp "$work/reference/AS.DBF" "$work/zipped/AS.DBF" ||
   fail "przelicz.exe from the zip wrote another table than ${reference[*]}"
-echo "windows zip: $(basename "$zip") holds przelicz.exe, PRZELICZ.TXT and READ-ME.TXT;" \
+echo "windows zip: $(basename "$zip") holds przelicz.exe, PRZELICZ.TXT and READ-ME.TXT" \
+  "(texts for Windows);" \
   "it recalculates the example as ${reference[*]} does"

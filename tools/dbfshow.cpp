@@ -7,6 +7,9 @@
 // locale (LC_ALL, LC_CTYPE or LANG, the first one set) names another character set, such as
 // pl_PL.ISO-8859-2 or C.CP852: then the bytes go out as they are stored, control bytes as ".".
 // Columns are padded by characters, so that they line up either way.
+//
+// The lines fit the width in COLUMNS (80 when it is not set): columns are parted by " | "
+// where that fits, else by one space, and what still does not fit is cut off at the edge.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -53,8 +56,29 @@ std::string shown(const unsigned char* bytes, size_t length, bool utf8) {
   return out;
 }
 
-void printPadded(const std::string& text, size_t width, size_t columns) {
-  std::printf(" | %s%*s", text.c_str(), int(columns > width ? 0 : width - columns), "");
+// The number of characters of `text`: its bytes, or its UTF-8 sequences.
+size_t characters(const std::string& text, bool utf8) {
+  if (!utf8) return text.size();
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// `text` cut to at most `width` characters.
+std::string cut(const std::string& text, size_t width, bool utf8) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!utf8 || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (n++ == width) return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
+size_t screenWidth() {
+  const char* columns = std::getenv("COLUMNS");
+  long width = columns ? std::strtol(columns, nullptr, 10) : 0;
+  return width >= 20 && width <= 1000 ? size_t(width) : 80;
 }
 
 }  // namespace
@@ -76,27 +100,49 @@ int main(int argc, char** argv) {
   struct Field {
     std::string name;
     size_t length;
+    bool numeric;  // shown right-aligned, as its numbers are
   };
   std::vector<Field> fields;
   for (size_t at = 32; at + 32 <= headerLength && at < b.size() && b[at] != 0x0d; at += 32) {
     std::string name(reinterpret_cast<const char*>(&b[at]), 11);
     name.resize(name.find('\0') == std::string::npos ? 10 : name.find('\0'));
-    fields.push_back({name, b[at + 16]});
+    fields.push_back({name, b[at + 16], b[at + 11] == 'N' || b[at + 11] == 'F'});
   }
-  std::printf("  rec");
-  for (const Field& f : fields) printPadded(f.name, f.length, f.name.size());
-  std::printf("\n");
+  // Each line as its cells: the record number, then the fields in their widths.
+  std::vector<size_t> widths;
+  std::vector<std::vector<std::string>> lines(1);
+  lines[0].push_back("  rec");
+  for (const Field& f : fields) {
+    const size_t width = std::max(f.length, f.name.size());
+    widths.push_back(width);
+    const std::string pad(width - f.name.size(), ' ');
+    lines[0].push_back(f.numeric ? pad + f.name : f.name + pad);
+  }
   for (uint32_t n = 0; n < count; ++n) {
     size_t at = headerLength + size_t(n) * recordLength;
     if (at + recordLength > b.size()) break;
-    std::printf("%c%4u", b[at] == '*' ? '*' : ' ', n + 1);
+    char number[16];
+    std::snprintf(number, sizeof number, "%c%4u", b[at] == '*' ? '*' : ' ', n + 1);
+    std::vector<std::string>& line = lines.emplace_back();
+    line.push_back(number);
     size_t offset = at + 1;
-    for (const Field& f : fields) {
-      if (offset + f.length > at + recordLength) break;
-      printPadded(shown(&b[offset], f.length, utf8), std::max(f.length, f.name.size()), f.length);
-      offset += f.length;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (offset + fields[i].length > at + recordLength) break;
+      std::string text = shown(&b[offset], fields[i].length, utf8);
+      text.append(widths[i] - fields[i].length, ' ');
+      line.push_back(text);
+      offset += fields[i].length;
     }
-    std::printf("\n");
+  }
+  size_t total = 5;
+  for (size_t width : widths) total += 3 + width;
+  const size_t limit = screenWidth();
+  const char* separator = total <= limit ? " | " : " ";
+  for (const std::vector<std::string>& line : lines) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) out += (i ? separator : "") + line[i];
+    if (characters(out, utf8) > limit) out = cut(out, limit, utf8);
+    std::printf("%s\n", out.c_str());
   }
   return 0;
 }

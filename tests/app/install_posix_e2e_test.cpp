@@ -151,31 +151,42 @@ TEST(InstallE2eTest, DebianPackageDescribesItselfAndRunsWhenUnpacked) {
   checkedShellOutput("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked));
   expectRecalculatesExample(unpacked + "/usr/bin/przelicz");
 
-  // Debian's own check of packages finds no error.
-  checkedShellOutput("lintian --fail-on error " + shellQuoted(deb) + " 2>&1");
+  // Debian's own check of packages finds no error. Its scratch files go to the work folder:
+  // lintian leaves some of them behind in the temporary folder.
+  testing::TempFolder scratch("przelicz-lintian-");
+  checkedShellOutput("TMPDIR=" + shellQuoted(scratch.path()) + " lintian --fail-on error " +
+                     shellQuoted(deb) + " 2>&1");
 }
 
 // dbfshow, with which the demonstration shows the example: the product names are code page
-// 852 in the table and come out as UTF-8, unless the locale names another character set.
-TEST(ExampleTableE2eTest, DbfshowWritesTheNamesForTheTerminalsCharacterSet) {
+// 852 in the table and come out as UTF-8, unless the locale names another character set;
+// the lines fit the terminal's width (COLUMNS, else 80), columns parted by " | " only where
+// that fits.
+TEST(ExampleTableE2eTest, DbfshowWritesTheNamesForTheTerminalsCharacterSetAndWidth) {
   struct Case {
-    const char* locale;
+    const char* environment;
     std::string name;  // as it must appear
     bool utf8;
+    size_t columns;  // the width the lines must fit
+    bool bars;       // whether the columns are parted by " | "
   } cases[] = {
-      {"LANG=C.UTF-8", "Ser żółty", true},
-      {"LC_ALL=pl_PL.utf8", "Ser żółty", true},
-      {"LANG=", "Ser żółty", true},  // no character set named: the terminals of today
-      {"LANG=pl_PL.ISO-8859-2", "Ser \xbe\xa2\x88ty", false},
-      {"LANG=C.UTF-8 LC_CTYPE=pl_PL.CP852", "Ser \xbe\xa2\x88ty", false},
+      {"LANG=C.UTF-8", "Ser żółty", true, 80, false},
+      {"LC_ALL=pl_PL.utf8", "Ser żółty", true, 80, false},
+      {"LANG=", "Ser żółty", true, 80, false},  // no character set named: the terminals of today
+      {"LANG=pl_PL.ISO-8859-2", "Ser \xbe\xa2\x88ty", false, 80, false},
+      {"LANG=C.UTF-8 LC_CTYPE=pl_PL.CP852", "Ser \xbe\xa2\x88ty", false, 80, false},
+      {"LANG=C.UTF-8 COLUMNS=120", "Ser żółty", true, 120, true},
+      {"LANG=pl_PL.ISO-8859-2 COLUMNS=120", "Ser \xbe\xa2\x88ty", false, 120, true},
+      {"LANG=C.UTF-8 COLUMNS=30", "Ser żó", true, 30, false},  // cut at the edge
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.locale);
-    std::string shown =
-        checkedShellOutput("env -u LC_ALL -u LC_CTYPE -u LANG " + std::string(c.locale) +
-                           " " PRZELICZ_BUILD_DIR "/dbfshow " + shellQuoted(kExample));
+    SCOPED_TRACE(c.environment);
+    std::string shown = checkedShellOutput(
+        "env -u LC_ALL -u LC_CTYPE -u LANG -u COLUMNS " + std::string(c.environment) +
+        " " PRZELICZ_BUILD_DIR "/dbfshow " + shellQuoted(kExample));
     EXPECT_NE(shown.find(c.name), std::string::npos) << shown;
-    // Every line is as many characters wide as the first: the columns line up.
+    EXPECT_EQ(shown.find(" | ") != std::string::npos, c.bars) << shown;
+    // Every line is as many characters wide as the first, and fits: the columns line up.
     size_t width = std::string::npos;
     for (size_t at = 0, end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
       size_t characters = 0;
@@ -184,6 +195,7 @@ TEST(ExampleTableE2eTest, DbfshowWritesTheNamesForTheTerminalsCharacterSet) {
       }
       if (width == std::string::npos) width = characters;
       EXPECT_EQ(characters, width) << shown.substr(at, end - at);
+      EXPECT_LE(characters, c.columns) << shown.substr(at, end - at);
     }
   }
 }

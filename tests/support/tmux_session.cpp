@@ -1,7 +1,5 @@
 #include "support/tmux_session.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -25,9 +23,8 @@ bool eventually(const std::function<bool()>& condition, int seconds) {
 
 bool tmuxInstalled() { return !shellOutput("command -v tmux").empty(); }
 
-TmuxSession::TmuxSession(const std::string& tag, const std::string& script) {
-  static int counter = 0;
-  socket_ = "przelicz-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+TmuxSession::TmuxSession(const std::string& tag, const std::string& script)
+    : socketFolder_("przelicz-tmux-" + tag + "-"), socket_(socketFolder_.file("socket")) {
   tmux("new-session -d -x 80 -y 25 " + shellQuote("sh -c " + shellQuote(script)));
 }
 
@@ -35,7 +32,8 @@ TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& args) const {
   // -f /dev/null: no user configuration; env -u TMUX: also from inside a tmux session.
-  return shellOutput("env -u TMUX tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>&1");
+  return shellOutput("env -u TMUX tmux -u -S " + shellQuote(socket_) + " -f /dev/null " + args +
+                     " 2>&1");
 }
 
 std::vector<std::string> TmuxSession::screen(bool colours) const {

@@ -1,5 +1,7 @@
 // A program of ours in a real terminal: a tmux server of its own (80 x 25) whose one pane
 // runs a shell script; keys go in with send-keys and the screen comes out with capture-pane.
+// The server's socket lies in a temporary folder of the session, removed with it: tmux
+// leaves its sockets behind when the server ends.
 #pragma once
 
 #include <functional>
@@ -22,7 +24,8 @@ bool tmuxInstalled();
 
 class TmuxSession {
  public:
-  // Starts `script` (sh syntax) in a new server named after `tag`, the process and a counter.
+  // Starts `script` (sh syntax) in a new server whose socket lies in a temporary folder named
+  // after `tag`.
   explicit TmuxSession(const std::string& tag, const std::string& script);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -38,6 +41,7 @@ class TmuxSession {
   void keys(const std::string& args) const;
 
  private:
+  TempFolder socketFolder_;
   std::string socket_;
 };
 

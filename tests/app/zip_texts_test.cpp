@@ -1,0 +1,109 @@
+// The two texts of the Windows zip, READ-ME.TXT and PRZELICZ.TXT, are for a Windows office:
+// they speak of Task Scheduler and ERRORLEVEL, the console's keys, share modes, error.log,
+// the switches and TAVISOR/BRENDOX with `set`, and of nothing that exists only on Linux.
+// Checked in the source tree (doc/*.TXT.in); with PRZELICZ_ZIP_TEXTS naming a folder, the
+// texts in it instead (the unpacked zip, scripts/check-windows-zip.sh), whose lines must all
+// end with CR LF.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace przelicz {
+namespace {
+
+struct Text {
+  std::string name;
+  std::vector<std::string> lines;  // without their line ends
+  std::string whole;               // the lines joined by "\n"
+};
+
+Text readText(const std::string& name) {
+  const char* zipped = std::getenv("PRZELICZ_ZIP_TEXTS");
+  const bool fromZip = zipped && *zipped;
+  const std::string path =
+      fromZip ? std::string(zipped) + "/" + name : PRZELICZ_SOURCE_DIR "/doc/" + name + ".in";
+  const std::string bytes = testing::readWholeFile(path);
+  EXPECT_FALSE(bytes.empty()) << path << " is missing or empty";
+  Text text{name, {}, {}};
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    const bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf) line.pop_back();
+    EXPECT_EQ(crlf, fromZip) << name << ": line " << text.lines.size() + 1
+                             << (fromZip ? " does not end with CR LF" : " ends with CR LF");
+    text.lines.push_back(line);
+    text.whole += line + "\n";
+  }
+  return text;
+}
+
+std::vector<Text> bothTexts() { return {readText("READ-ME.TXT"), readText("PRZELICZ.TXT")}; }
+
+TEST(ZipTextsTest, SpeakOfNothingThatExistsOnlyOnLinux) {
+  const struct {
+    const char* what;
+    std::regex pattern;
+  } foreign[] = {
+      {"cron", std::regex(R"(\bcron(tab)?\b)", std::regex::icase)},
+      {"signals", std::regex(R"(\bsignal(s|led)?\b|\bSIG[A-Z]{2,}\b)", std::regex::icase)},
+      {"fcntl and flock", std::regex(R"(\b(fcntl|flock|F_OFD_SETLK|F_SETLEASE)\b)")},
+      {"POSIX", std::regex(R"(\bPOSIX\b)", std::regex::icase)},
+      {"Unix rights and tools", std::regex(R"(\b(umask|chmod|chown|setcap|sudo|setsid)\b)")},
+      {"a shell's exit status", std::regex(R"(\$\?)")},
+      // /srv/biuro, /usr/bin/przelicz, ~/dane; never //INFO, /? or cd /d D:\...
+      {"POSIX paths", std::regex(R"((^|[\s"'(=:])~?/[a-z][\w.+-]*/)")},
+  };
+  for (const Text& text : bothTexts()) {
+    for (const auto& f : foreign) {
+      for (size_t i = 0; i < text.lines.size(); ++i) {
+        EXPECT_FALSE(std::regex_search(text.lines[i], f.pattern))
+            << text.name << " line " << i + 1 << " speaks of " << f.what << ": " << text.lines[i];
+      }
+    }
+  }
+}
+
+TEST(ZipTextsTest, SayHowAWindowsOfficeRunsTheJob) {
+  const std::vector<std::string> inBoth = {"Task Scheduler",  "schtasks /Create", "%ERRORLEVEL%",
+                                           "NIE brak as.dbf", "NIE ktos pracuje", "error.log",
+                                           "TAVISOR",         "przelicz.exe"};
+  const std::vector<std::string> inManual = {
+      "Ctrl+C",      "Ctrl+Break",   "Closing the console window",
+      "share modes", "//INFO",       "//BUILD",
+      "//NOMOUSE",   "//NOALERT",    "//STDERR",
+      "BRENDOX",     "set TAVISOR=", "<NUL",
+      "/?",          "--version"};
+  const std::vector<Text> texts = bothTexts();
+  for (const Text& text : texts) {
+    for (const std::string& phrase : inBoth) {
+      EXPECT_NE(text.whole.find(phrase), std::string::npos) << text.name << " lacks " << phrase;
+    }
+  }
+  for (const std::string& phrase : inManual) {
+    EXPECT_NE(texts[1].whole.find(phrase), std::string::npos) << "PRZELICZ.TXT lacks " << phrase;
+  }
+}
+
+// Plain ASCII, so that Notepad and the console show them alike whatever the code page, and
+// lines that fit an 80-column console window (`type`, `more`).
+TEST(ZipTextsTest, ArePlainTextForAnyConsole) {
+  for (const Text& text : bothTexts()) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+      const std::string& line = text.lines[i];
+      EXPECT_LE(line.size(), 79u) << text.name << " line " << i + 1 << ": " << line;
+      for (unsigned char c : line) {
+        EXPECT_TRUE(c >= 32 && c < 127)
+            << text.name << " line " << i + 1 << " holds byte " << int(c) << ": " << line;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace przelicz
