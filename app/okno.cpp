@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "app/routines.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 

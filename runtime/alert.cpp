@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "runtime/default_error.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"

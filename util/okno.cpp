@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 #include "util/text_helpers.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/routines.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "platform/system.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "util/creation_log.h"

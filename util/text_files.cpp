@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/core/call_frames.h"
+#include "core/call_frames.h"
 #include "util/file_functions.h"
 #include "util/text_helpers.h"
 

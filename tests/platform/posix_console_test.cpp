@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_clock.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

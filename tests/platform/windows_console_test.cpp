@@ -9,10 +9,10 @@
 
 #include <vector>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/win32_api.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "support/console_turn_windows.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace przelicz {

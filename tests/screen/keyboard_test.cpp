@@ -2,7 +2,7 @@
 // the fake clock.
 #include <gtest/gtest.h>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 #include "screen/key_translation.h"
 #include "tests/screen/screen_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/routines.h"
+#include "core/call_frames.h"
 #include "platform/files.h"
-#include "runtime/core/call_frames.h"
 #include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/create_commands.h"

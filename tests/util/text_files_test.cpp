@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "support/process_fixture.h"
 #include "util/file_functions.h"
 #include "util/file_handles.h"

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/native.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {
