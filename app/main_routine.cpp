@@ -1,4 +1,5 @@
 #include "app/routines.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/process.h"
 #include "screen/screen.h"

@@ -1,4 +1,4 @@
-#include "app/routines.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/process.h"
 #include "platform/files.h"

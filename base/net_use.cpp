@@ -1,4 +1,5 @@
-#include "app/routines.h"
+#include "base/message_window.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/error_record.h"
 #include "core/process.h"
@@ -29,7 +30,9 @@ bool beginsWith(const std::string& a, std::string_view b) {
 Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE, Value WAIT,
               std::source_location where) {
   RoutineFrame frame(proc, "NET_USE", where);
-  const Value saved = Value::text(SAVESCREEN(proc, num(15), num(30), num(20), num(72)));
+  const Value saved =
+      Value::text(SAVESCREEN(proc, num(kMessageWindow.top), num(kMessageWindow.left),
+                             num(kMessageWindow.savedBottom), num(kMessageWindow.right)));
 
   const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
   if (exclusive && FILE.isText()) {
@@ -55,13 +58,15 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
     DBUSEAREA(proc, Value::logical(false), Value(), FILE, NAZWA, Value::logical(!exclusive),
               Value::logical(false));
     if (!NETERR(proc)) {
-      RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
+      RESTSCREEN(proc, num(kMessageWindow.top), num(kMessageWindow.left),
+                 num(kMessageWindow.savedBottom), num(kMessageWindow.right), saved);
       return Value::logical(true);
     }
     INKEY(proc, Value::integer(1));
     WAIT = addConstant(proc, WAIT, -1);
   }
-  RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
+  RESTSCREEN(proc, num(kMessageWindow.top), num(kMessageWindow.left),
+             num(kMessageWindow.savedBottom), num(kMessageWindow.right), saved);
   return Value::logical(false);
 }
 

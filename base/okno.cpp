@@ -1,6 +1,7 @@
 #include <cmath>
 
-#include "app/routines.h"
+#include "base/message_window.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/error_record.h"
 #include "core/process.h"
@@ -11,9 +12,14 @@ namespace przelicz {
 
 namespace {
 
-// The window's place: rows 15 to 19, columns 30 to 72; the saved region is one row taller.
-constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72, kSavedBottom = 20;
-constexpr int kMessageRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
+// The window's place (message_window.h): the frame, the saved region one row taller, and
+// the message's row inside the frame.
+constexpr int kTop = kMessageWindow.top, kLeft = kMessageWindow.left,
+              kBottom = kMessageWindow.bottom, kRight = kMessageWindow.right,
+              kSavedBottom = kMessageWindow.savedBottom;
+constexpr int kMessageRow = kMessageWindow.messageRow,
+              kInteriorWidth = kMessageWindow.interiorWidth,
+              kInteriorLeft = kMessageWindow.interiorLeft;
 
 Value num(int n) { return Value::integer(n); }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/routines.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/error_record.h"
 #include "core/process.h"

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/message_window.h"
 #include "core/call_frames.h"
 #include "core/process.h"
 #include "screen/screen.h"
@@ -12,8 +13,12 @@ namespace {
 
 // The message window's place, its saved region one row taller, and the answer box that
 // cuts through the window's bottom line into that extra row.
-constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72, kSavedBottom = 20;
-constexpr int kQuestionRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
+constexpr int kTop = kMessageWindow.top, kLeft = kMessageWindow.left,
+              kBottom = kMessageWindow.bottom, kRight = kMessageWindow.right,
+              kSavedBottom = kMessageWindow.savedBottom;
+constexpr int kQuestionRow = kMessageWindow.messageRow,
+              kInteriorWidth = kMessageWindow.interiorWidth,
+              kInteriorLeft = kMessageWindow.interiorLeft;
 constexpr int kBoxTop = 18, kBoxLeft = 37, kBoxBottom = 20, kBoxRight = 65;
 constexpr int kPromptRow = 19, kPromptCol = 38;
 constexpr std::string_view kPrompt = "      [T/N]  ? ";

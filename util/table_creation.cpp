@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/routines.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/process.h"
 #include "platform/system.h"

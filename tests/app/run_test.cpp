@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/routines.h"
+#include "base/routines.h"
 #include "core/process.h"
 #include "e2e_support.h"
 #include "platform/memory/memory_platform.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/routines.h"
+#include "base/routines.h"
 #include "core/call_frames.h"
 #include "platform/files.h"
 #include "support/process_fixture.h"
