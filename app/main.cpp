@@ -8,8 +8,8 @@
 
 #include "app/routines.h"
 #include "app/usage.h"
+#include "core/process.h"
 #include "platform/native.h"
-#include "runtime/core/process.h"
 #include "runtime/startup.h"
 
 int main(int argc, char** argv) {

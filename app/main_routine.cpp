@@ -1,6 +1,7 @@
 #include "app/routines.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "app/routines.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal.h"

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "bench/as_table_generator.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal.h"

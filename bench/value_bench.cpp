@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/process.h"
 #include "table/field_codec.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"

@@ -24,9 +24,9 @@
 #include <string>
 #include <utility>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "table/field_codec.h"

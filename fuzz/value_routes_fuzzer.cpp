@@ -21,11 +21,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/value.h"
 #include "value/decimal_rounding.h"
 #include "value/extended.h"
 #include "value/field_text.h"
 #include "value/parse_number.h"
-#include "value/value.h"
 
 using namespace przelicz;
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "runtime/default_error.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
@@ -15,7 +15,7 @@ constexpr const char* kSelectedColor = "W+/B";
 // The single-line frame (code page 437/852) with a space fill.
 constexpr const char* kSingleFrameFilled = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
 
-Value num(int64_t n) { return Value::longInteger(n); }
+Value longInteger(int64_t n) { return Value::longInteger(n); }
 
 // Whether anybody can see the dialog and answer it.
 bool consoleAttended(Process& proc) {
@@ -54,15 +54,16 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
   const int batches = DISPCOUNT(proc);
   for (int i = 0; i < batches; ++i) DISPEND(proc);
   const int row = ROW(proc), col = COL(proc);
-  const int style = SETCURSOR(proc, num(0));
-  const Value saved = Value::text(SAVESCREEN(proc, num(t), num(l), num(bottom), num(right)));
+  const int style = SETCURSOR(proc, longInteger(0));
+  const Value saved = Value::text(
+      SAVESCREEN(proc, longInteger(t), longInteger(l), longInteger(bottom), longInteger(right)));
 
-  DISPBOX(proc, num(t), num(l), num(bottom), num(right), Value::text(kSingleFrameFilled),
-          Value::text(kDialogColor));
+  DISPBOX(proc, longInteger(t), longInteger(l), longInteger(bottom), longInteger(right),
+          Value::text(kSingleFrameFilled), Value::text(kDialogColor));
   for (int i = 0; i < n; ++i) {
     const int len = static_cast<int>(lines[i].size());
-    DEVOUT(proc, Value::text(lines[i]), Value::text(kDialogColor), num(t + 1 + i),
-           num(l + 1 + static_cast<int>(std::trunc((w - len) / 2.0 + 0.5))));
+    DEVOUT(proc, Value::text(lines[i]), Value::text(kDialogColor), longInteger(t + 1 + i),
+           longInteger(l + 1 + static_cast<int>(std::trunc((w - len) / 2.0 + 0.5))));
   }
   std::vector<int> buttonCols;
   int at = l + (w - b) / 2 + 2;
@@ -72,8 +73,8 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
   }
   const int buttonRow = t + n + 2;
   auto drawButton = [&](size_t i, const char* color) {
-    DEVOUT(proc, Value::text(" " + buttons[i] + " "), Value::text(color), num(buttonRow),
-           num(buttonCols[i]));
+    DEVOUT(proc, Value::text(" " + buttons[i] + " "), Value::text(color), longInteger(buttonRow),
+           longInteger(buttonCols[i]));
   };
   for (size_t i = 0; i < buttons.size(); ++i) drawButton(i, kDialogColor);
 
@@ -82,7 +83,7 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
   while (result < 0) {
     drawButton(selected, kSelectedColor);
     // Keys and left-button presses, without a time limit.
-    const Value waitArgs[] = {num(0), num(128 + 2)};
+    const Value waitArgs[] = {longInteger(0), longInteger(128 + 2)};
     const int key = inner::INKEY(proc, waitArgs);
     size_t previous = selected;
     if (key == kKeyEnter || key == ' ') {
@@ -113,9 +114,9 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
     if (previous != selected) drawButton(previous, kDialogColor);
   }
 
-  RESTSCREEN(proc, num(t), num(l), num(bottom), num(right), saved);
-  SETCURSOR(proc, num(style));
-  SETPOS(proc, num(row), num(col));
+  RESTSCREEN(proc, longInteger(t), longInteger(l), longInteger(bottom), longInteger(right), saved);
+  SETCURSOR(proc, longInteger(style));
+  SETPOS(proc, longInteger(row), longInteger(col));
   for (int i = 0; i < batches; ++i) DISPBEGIN(proc);
   return Value::integer(result);
 }

@@ -1,7 +1,7 @@
 #include "runtime/default_error.h"
 
+#include "core/process.h"
 #include "platform/files.h"
-#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
 #include "screen/screen.h"

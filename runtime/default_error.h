@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 
 namespace przelicz {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/process.h"
 #include "platform/system.h"
 #include "runtime/build_info.h"
-#include "runtime/core/process.h"
 #include "runtime/error_message.h"
 
 namespace przelicz {

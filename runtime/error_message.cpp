@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "table/day_number.h"
 #include "value/numeric_text.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 
 namespace przelicz {
 

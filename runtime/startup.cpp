@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/system.h"
 #include "runtime/build_info.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "runtime/default_error.h"
 #include "runtime/startup_switches.h"
 #include "screen/console_setup.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -1,6 +1,6 @@
 #include "screen/display_batch.h"
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
 #include "screen/position.h"

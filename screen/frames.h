@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -1,6 +1,6 @@
 #include "screen/key_reader.h"
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "screen/key_codes.h"
 #include "screen/key_translation.h"
 #include "screen/screen_state.h"

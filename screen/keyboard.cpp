@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/clock.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/screen_state.h"

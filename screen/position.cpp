@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
 #include "screen/screen_state.h"

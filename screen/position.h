@@ -1,7 +1,7 @@
 // The output position, the cursor that follows it, and the cursor style.
 #pragma once
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/value.h"
 #include "platform/console.h"
-#include "value/value.h"
 
 namespace przelicz {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 
 namespace przelicz {
 

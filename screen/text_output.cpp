@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "screen/colors.h"
 #include "screen/position.h"
 #include "screen/regions.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

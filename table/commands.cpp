@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"

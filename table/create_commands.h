@@ -3,7 +3,7 @@
 
 #include <source_location>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

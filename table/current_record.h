@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/value.h"
 #include "platform/files.h"
 #include "table/field_codec.h"
 #include "table/record_store.h"
 #include "table/table_description.h"
-#include "value/value.h"
 
 namespace przelicz {
 

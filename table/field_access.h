@@ -5,9 +5,9 @@
 #include <source_location>
 #include <string_view>
 
+#include "core/value.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
-#include "value/value.h"
 
 namespace przelicz {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "core/value.h"
 #include "table/table_description.h"
 #include "value/field_text.h"
-#include "value/value.h"
 
 namespace przelicz {
 

@@ -1,6 +1,6 @@
 #include "table/lock_commands.h"
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "table/commands.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"

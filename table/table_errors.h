@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 
 namespace przelicz {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/settings.h"
+#include "core/settings.h"
 
 namespace przelicz {
 

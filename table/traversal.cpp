@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"

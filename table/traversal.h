@@ -7,7 +7,7 @@
 #include <optional>
 #include <source_location>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -18,9 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error_record.h"
+#include "core/process.h"
+#include "core/value.h"
 #include "platform/files.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "table/current_record.h"
 #include "table/field_codec.h"
 #include "table/lock_state.h"
@@ -28,7 +29,6 @@
 #include "table/record_store.h"
 #include "table/table_description.h"
 #include "table/table_header.h"
-#include "value/value.h"
 
 namespace przelicz {
 

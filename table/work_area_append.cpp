@@ -1,5 +1,5 @@
 // Appending a blank record.
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/process.h"
 #include "platform/files.h"
-#include "runtime/core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"

@@ -1,6 +1,6 @@
 #include "table/work_area_registry.h"
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 
 namespace przelicz {
 

@@ -1,4 +1,4 @@
-#include "runtime/core/call_frames.h"
+#include "core/call_frames.h"
 #include "table/commands.h"
 #include "table/lock_commands.h"
 #include "util/lock_retries.h"

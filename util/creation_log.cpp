@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "app/routines.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/system.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "util/file_functions.h"
 #include "util/text_files.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "runtime/core/call_frames.h"
+#include "core/call_frames.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 #include "util/text_helpers.h"

@@ -4,7 +4,7 @@
 #include <source_location>
 #include <span>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

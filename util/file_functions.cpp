@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "util/file_handles.h"
 
 namespace przelicz {

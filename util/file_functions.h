@@ -3,7 +3,7 @@
 // search path. None of them raises: failures show in the result and in FERROR().
 #pragma once
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -1,7 +1,7 @@
 #include "util/lock_retry_loop.h"
 
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "screen/keyboard.h"
 
 namespace przelicz {

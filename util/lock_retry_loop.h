@@ -4,7 +4,7 @@
 #include <functional>
 #include <source_location>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

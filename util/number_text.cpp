@@ -1,5 +1,5 @@
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "util/text_files.h"
 #include "value/numeric_text.h"
 

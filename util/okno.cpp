@@ -1,7 +1,8 @@
 #include <cmath>
 
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
+#include "base/message_window.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 #include "util/text_helpers.h"
@@ -12,13 +13,17 @@ namespace {
 
 // The message window's place, its saved region one row taller, and the answer box that
 // cuts through the window's bottom line into that extra row.
-constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72, kSavedBottom = 20;
-constexpr int kQuestionRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
+constexpr int kTop = kMessageWindow.top, kLeft = kMessageWindow.left,
+              kBottom = kMessageWindow.bottom, kRight = kMessageWindow.right,
+              kSavedBottom = kMessageWindow.savedBottom;
+constexpr int kQuestionRow = kMessageWindow.messageRow,
+              kInteriorWidth = kMessageWindow.interiorWidth,
+              kInteriorLeft = kMessageWindow.interiorLeft;
 constexpr int kBoxTop = 18, kBoxLeft = 37, kBoxBottom = 20, kBoxRight = 65;
 constexpr int kPromptRow = 19, kPromptCol = 38;
 constexpr std::string_view kPrompt = "      [T/N]  ? ";
 
-Value num(int n) { return Value::integer(n); }
+Value integer(int n) { return Value::integer(n); }
 
 bool isAnswerKey(int key) { return key == 'T' || key == 't' || key == 'N' || key == 'n'; }
 
@@ -34,14 +39,14 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
     return Value::logical(true);
   }
 
-  const Value saved =
-      Value::text(SAVESCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight)));
+  const Value saved = Value::text(
+      SAVESCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight)));
   const Value oldColor = Value::text(SETCOLOR(proc));
   SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, num(kTop), num(kLeft), num(kBottom), num(kRight));
-  SETPOS(proc, num(kTop), num(kLeft));
+  SCROLL(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight));
+  SETPOS(proc, integer(kTop), integer(kLeft));
   SETCOLOR(proc, Value::text("0/7"));
-  DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
+  DISPBOX(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight), integer(2));
 
   // The quotes belong to the colour text, as in the message window: the colour reader
   // takes them as they come.
@@ -51,27 +56,28 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
   const int64_t start =
       static_cast<int64_t>(std::trunc((kInteriorWidth - static_cast<double>(text.size())) / 2.0)) +
       kInteriorLeft;
-  DEVPOS(proc, num(kQuestionRow), Value::longInteger(start));
+  DEVPOS(proc, integer(kQuestionRow), Value::longInteger(start));
   DEVOUT(proc, question);
 
   SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, num(kBoxTop), num(kBoxLeft), num(kBoxBottom), num(kBoxRight));
-  SETPOS(proc, num(kBoxTop), num(kBoxLeft));
-  DISPBOX(proc, num(kBoxTop), num(kBoxLeft), num(kBoxBottom), num(kBoxRight), num(1));
+  SCROLL(proc, integer(kBoxTop), integer(kBoxLeft), integer(kBoxBottom), integer(kBoxRight));
+  SETPOS(proc, integer(kBoxTop), integer(kBoxLeft));
+  DISPBOX(proc, integer(kBoxTop), integer(kBoxLeft), integer(kBoxBottom), integer(kBoxRight),
+          integer(1));
 
   Value answer = defaultAnswer;
-  SETCURSOR(proc, num(1));
-  DEVPOS(proc, num(kPromptRow), num(kPromptCol));
+  SETCURSOR(proc, integer(1));
+  DEVPOS(proc, integer(kPromptRow), integer(kPromptCol));
   DEVOUT(proc, Value::text(kPrompt));
   SETCOLOR(proc, Value::text("W+/R"));
   QQOUT(proc, {answer});
   // The cursor stands on the last character of the answer shown.
-  SETPOS(proc, num(kPromptRow), num(COL(proc) - 1));
+  SETPOS(proc, integer(kPromptRow), integer(COL(proc) - 1));
 
   const bool enterAccepted = !EMPTY(defaultAnswer);
   int key = 0;
   for (;;) {
-    key = INKEY(proc, num(0));
+    key = INKEY(proc, integer(0));
     if (isAnswerKey(key) || (key == 13 && enterAccepted)) break;
     // INKEY(0) answers 0 only when no key can ever come (no console input, or the quit
     // request is set): asking again would spin for ever, so the default answer stands.
@@ -83,8 +89,8 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
                                                      : static_cast<char>(key)));
 
   SETCOLOR(proc, oldColor);
-  RESTSCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight), saved);
-  DEVPOS(proc, num(row), num(col));
+  RESTSCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight), saved);
+  DEVPOS(proc, integer(row), integer(col));
   return Value::logical(answer.isText() && !answer.asText().empty() &&
                         textStartsWith(answer.asText(), "T"));
 }

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "app/routines.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "platform/system.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
 #include "util/creation_log.h"
@@ -24,7 +24,7 @@ constexpr int kFirstArea = 88, kLastArea = 98;
 constexpr int kTemporaryNames = 100;
 constexpr int kOpenAttempts = 5;
 
-Value num(int64_t n) { return Value::longInteger(n); }
+Value longInteger(int64_t n) { return Value::longInteger(n); }
 Value text(std::string s) { return Value::text(std::move(s)); }
 
 std::string temporaryName(Process& proc, const Value& number) {
@@ -45,7 +45,7 @@ std::optional<std::string> freeTemporaryName(Process& proc, std::string name) {
     eraseExisting(proc, name + ".dbf");
     if (!FILE_X(proc, text(name + ".dbf")).asLogical()) return name;
     const Value digits = VAL(proc, text(name.substr(6, 2)));
-    name = temporaryName(proc, num(digits.asInt64() + 1));
+    name = temporaryName(proc, longInteger(digits.asInt64() + 1));
   }
   return std::nullopt;
 }
@@ -53,7 +53,7 @@ std::optional<std::string> freeTemporaryName(Process& proc, std::string name) {
 Value structureUnavailable(Process& proc, int callerArea) {
   const Value message[] = {text("Plik strukt.dbf niedostepny")};
   _OKNO_(proc, message);
-  DBSELECTAREA(proc, num(callerArea));
+  DBSELECTAREA(proc, longInteger(callerArea));
   return Value::logical(false);
 }
 
@@ -65,8 +65,8 @@ Value TWORZ(Process& proc, std::span<const Value> args, std::source_location whe
   const std::string definition = textArgument(proc, args.empty() ? Value() : args[0], 1111, "AT");
 
   const bool numbered = args.size() == 3 && !(args[2].isNumeric() && args[2].asDouble() == 0);
-  const std::string first =
-      temporaryName(proc, numbered ? args[2] : num(proc.platform.system.localDateTime().second));
+  const std::string first = temporaryName(
+      proc, numbered ? args[2] : longInteger(proc.platform.system.localDateTime().second));
   const std::optional<std::string> PSTRUKT = freeTemporaryName(proc, first);
   if (!PSTRUKT) return structureUnavailable(proc, callerArea);
 
@@ -75,14 +75,15 @@ Value TWORZ(Process& proc, std::span<const Value> args, std::source_location whe
   eraseExisting(proc, PLICZEK);
 
   for (int area = kFirstArea; area <= kLastArea; ++area) {
-    DBSELECTAREA(proc, num(area));
+    DBSELECTAREA(proc, longInteger(area));
     if (!USED(proc)) break;
   }
   DBCLOSEAREA(proc);
   __DBCREATE(proc, text(*PSTRUKT));
   DBCLOSEAREA(proc);
 
-  if (!NET_USE(proc, text(*PSTRUKT), text("strukt"), Value::logical(true), num(kOpenAttempts))
+  if (!NET_USE(proc, text(*PSTRUKT), text("strukt"), Value::logical(true),
+               longInteger(kOpenAttempts))
            .asLogical()) {
     return structureUnavailable(proc, callerArea);
   }
@@ -91,7 +92,7 @@ Value TWORZ(Process& proc, std::span<const Value> args, std::source_location whe
   DBCREATE(proc, text(parsed.tableName), parsed.fields);
   DBCLOSEAREA(proc);
   FERASE(proc, text(*PSTRUKT + ".dbf"));
-  DBSELECTAREA(proc, num(callerArea));
+  DBSELECTAREA(proc, longInteger(callerArea));
 
   if (isDocumentTable(parsed.tableName)) {
     writeCreationLog(proc, creationLogEntry(proc, parsed.tableName, 1));

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 #include "value/numeric_text.h"
 
 namespace przelicz {

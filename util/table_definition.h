@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

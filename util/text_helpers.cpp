@@ -1,6 +1,6 @@
 #include "util/text_helpers.h"
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 
 namespace przelicz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -1,6 +1,6 @@
 #include "value/argument_error.h"
 
-#include "runtime/core/numeric_context.h"
+#include "core/numeric_context.h"
 
 namespace przelicz {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/core/numeric_context.h"
+#include "core/numeric_context.h"
 #include "value/argument_error.h"
 #include "value/extended.h"
 

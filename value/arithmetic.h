@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <source_location>
 
-#include "runtime/core/numeric_context.h"
-#include "value/value.h"
+#include "core/numeric_context.h"
+#include "core/value.h"
 
 namespace przelicz {
 

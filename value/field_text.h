@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "value/value.h"
+#include "core/value.h"
 
 namespace przelicz {
 

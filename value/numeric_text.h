@@ -4,8 +4,8 @@
 
 #include <source_location>
 
-#include "runtime/core/numeric_context.h"
-#include "value/value.h"
+#include "core/numeric_context.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/value.h"
 #include "value/eight_digits.h"
 #include "value/extended.h"
-#include "value/value.h"
 
 namespace przelicz {
 

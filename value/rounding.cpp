@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/core/numeric_context.h"
+#include "core/numeric_context.h"
 #include "value/argument_error.h"
 #include "value/arithmetic.h"
 #include "value/decimal_rounding.h"

@@ -5,9 +5,10 @@
 #include <limits>
 
 #include "app/routines.h"
+#include "base/routines.h"
+#include "core/process.h"
 #include "e2e_support.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/process.h"
 #include "runtime/default_error.h"
 #include "runtime/startup.h"
 #include "screen/screen.h"

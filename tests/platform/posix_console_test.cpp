@@ -15,15 +15,15 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_clock.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {
 namespace {
 
-Value num(int64_t v) { return Value::longInteger(v); }
+Value longInteger(int64_t v) { return Value::longInteger(v); }
 Value txt(std::string_view s) { return Value::text(s); }
 
 // A pseudo-terminal of 25 x 80 cells; the test plays the terminal on the master side.
@@ -148,8 +148,8 @@ TEST_F(PosixConsoleTest, SetUpTakesTheTerminalAndReleaseGivesItBack) {
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
 
-  SETCURSOR(*proc, num(0));
-  DEVOUT(*proc, txt("x"), Value(), num(1), num(1));
+  SETCURSOR(*proc, longInteger(0));
+  DEVOUT(*proc, txt("x"), Value(), longInteger(1), longInteger(1));
   EXPECT_NE(pty.read().find("\x1b[?25l"), std::string::npos);
   consoleRelease(*proc);
   std::string released = pty.read();
@@ -164,23 +164,25 @@ TEST_F(PosixConsoleTest, SetUpTakesTheTerminalAndReleaseGivesItBack) {
 }
 
 TEST_F(PosixConsoleTest, MessageWindowCostsBytesByItsCellsNotTheScreens) {
-  SETCURSOR(*proc, num(0));  // as the program runs: the cursor hidden
+  SETCURSOR(*proc, longInteger(0));  // as the program runs: the cursor hidden
   pty.read();
   SCROLL(*proc);
   const size_t wholeScreen = pty.read().size();
 
   // The message window on an otherwise unchanged screen, drawn as the program draws it.
   const uint64_t writesBefore = console->writesSent();
-  const std::string saved = SAVESCREEN(*proc, num(15), num(30), num(20), num(72));
+  const std::string saved =
+      SAVESCREEN(*proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72));
   SETCOLOR(*proc, txt(""));
-  SCROLL(*proc, num(15), num(30), num(19), num(72));
+  SCROLL(*proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72));
   SETCOLOR(*proc, txt("W+/R"));
-  DISPBOX(*proc, num(15), num(30), num(19), num(72), num(2));
+  DISPBOX(*proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72),
+          longInteger(2));
   SETCOLOR(*proc, txt("\"R+/N\""));
-  DEVOUT(*proc, txt("NIE ktos pracuje"), Value(), num(17), num(43));
+  DEVOUT(*proc, txt("NIE ktos pracuje"), Value(), longInteger(17), longInteger(43));
   const uint64_t drawWrites = console->writesSent() - writesBefore;
   const std::string drawn = pty.read();
-  RESTSCREEN(*proc, num(15), num(30), num(20), num(72), txt(saved));
+  RESTSCREEN(*proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72), txt(saved));
   const std::string removed = pty.read();
 
   const size_t windowCells = 5 * 43;
@@ -199,7 +201,8 @@ TEST_F(PosixConsoleTest, MessageWindowCostsBytesByItsCellsNotTheScreens) {
 
 TEST_F(PosixConsoleTest, CodePageBytesShowAsUtf8) {
   pty.read();
-  DEVOUT(*proc, txt("Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"), Value(), num(2), num(0));
+  DEVOUT(*proc, txt("Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"), Value(), longInteger(2),
+         longInteger(0));
   EXPECT_NE(pty.read().find("Zażółć gęślą jaźń"), std::string::npos);
 }
 
@@ -208,16 +211,16 @@ TEST_F(PosixConsoleTest, TypedKeysArriveAsKeyCodes) {
   pty.read();
   pty.type("T\r\x1b[A\x1bOP\x1bx\x1b[Z\x03");
   const int expected[] = {84, 13, 5, 28, 301, 271, 3};
-  for (int code : expected) EXPECT_EQ(INKEY(*proc, num(2)), code);
+  for (int code : expected) EXPECT_EQ(INKEY(*proc, longInteger(2)), code);
   pty.type("\x1b");  // Esc alone: told from a sequence by the short wait
-  EXPECT_EQ(INKEY(*proc, num(2)), 27);
+  EXPECT_EQ(INKEY(*proc, longInteger(2)), 27);
 }
 
 TEST_F(PosixConsoleTest, ATerminalThatGoesAwayEndsAnUnlimitedWait) {
   pty.read();
   pty.closeMaster();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(INKEY(*proc, num(0)), 0);
+  EXPECT_EQ(INKEY(*proc, longInteger(0)), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 

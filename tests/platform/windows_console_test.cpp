@@ -9,10 +9,10 @@
 
 #include <vector>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/win32_api.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "support/console_turn_windows.h"
 
@@ -195,9 +195,11 @@ TEST_F(WindowsConsoleTest, TheScreenLayerDrawsOnTheConsoleAndReadsItsKeys) {
   ASSERT_EQ(MAXROW(proc), info.rows - 1);
   ASSERT_EQ(MAXCOL(proc), info.cols - 1);
 
-  auto num = [](int64_t v) { return Value::longInteger(v); };
-  DISPBOX(proc, num(15), num(30), num(19), num(72), num(2), Value::text("W+/R"));
-  DEVOUT(proc, Value::text("NIE ktos pracuje"), Value::text("W+/R"), num(17), num(43));
+  auto longInteger = [](int64_t v) { return Value::longInteger(v); };
+  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2),
+          Value::text("W+/R"));
+  DEVOUT(proc, Value::text("NIE ktos pracuje"), Value::text("W+/R"), longInteger(17),
+         longInteger(43));
   std::vector<ConsoleCell> row(16);
   console.readCells(CellRect{17, 43, 17, 58}, row.data(), 16);
   std::string text;
@@ -214,9 +216,9 @@ TEST_F(WindowsConsoleTest, TheScreenLayerDrawsOnTheConsoleAndReadsItsKeys) {
   typeEvents({key(true, 'T', 20, 't', 0), key(false, 'T', 20, 't', 0),
               key(true, VK_RETURN, 28, '\r', SHIFT_PRESSED), key(true, VK_SHIFT, 42, 0, 0),
               key(true, VK_ESCAPE, 1, 27, 0)});
-  EXPECT_EQ(INKEY(proc, num(1)), 't');
-  EXPECT_EQ(INKEY(proc, num(1)), 434);  // Shift+Enter is not Enter
-  EXPECT_EQ(INKEY(proc, num(1)), 27);   // the Shift key alone gave nothing
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 't');
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 434);  // Shift+Enter is not Enter
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 27);   // the Shift key alone gave nothing
   EXPECT_EQ(INKEY(proc), 0);
   consoleRelease(proc);
 }

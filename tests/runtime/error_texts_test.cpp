@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/process.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
 

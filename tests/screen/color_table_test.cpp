@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/process.h"
 #include "screen/colors.h"
 #include "screen/console_setup.h"
 #include "screen/screen_state.h"

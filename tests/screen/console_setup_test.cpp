@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace przelicz {
@@ -27,7 +27,8 @@ TEST(ConsoleSetup, TakesSizeCursorAndContentsAndSendsNothing) {
   EXPECT_EQ(mem.console.windowsSet[0].top, 0);
   EXPECT_EQ(mem.console.windowsSet[0].bottom, 34);
   // What the window showed is the first contents of the screen copy.
-  std::string saved = SAVESCREEN(proc, num(3), num(0), num(3), num(2));
+  std::string saved =
+      SAVESCREEN(proc, longInteger(3), longInteger(0), longInteger(3), longInteger(2));
   EXPECT_EQ(saved, std::string("A\x1E"
                                "B\x1E"
                                "C\x1E"));
@@ -54,7 +55,7 @@ TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
   consoleSetup(proc);
   DISPBEGIN(proc);
   DISPBEGIN(proc);
-  DEVOUT(proc, txt("left behind"), Value(), num(2), num(2));
+  DEVOUT(proc, txt("left behind"), Value(), longInteger(2), longInteger(2));
   EXPECT_EQ(mem.console.text(2, 2, 12), "           ");
   consoleRelease(proc);
   EXPECT_EQ(mem.console.text(2, 2, 12), "left behind");  // what is drawn stays
@@ -65,8 +66,8 @@ TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
   EXPECT_EQ(screenState(proc).lineBreak, "\n");
   EXPECT_EQ(MAXROW(proc), 0);
   const int writes = mem.console.cellWrites;
-  DEVOUT(proc, txt("after"), Value(), num(0), num(0));  // no screen any more
-  consoleRelease(proc);                                 // and a second release is harmless
+  DEVOUT(proc, txt("after"), Value(), longInteger(0), longInteger(0));  // no screen any more
+  consoleRelease(proc);  // and a second release is harmless
   EXPECT_EQ(mem.console.cellWrites, writes);
 }
 
@@ -77,9 +78,9 @@ TEST(ConsoleRelease, RunsAsAnEmergencyHookWhenTheProcessFails) {
   Process proc{mem.platform};
   consoleSetup(proc);
   consoleSetup(proc);  // a second set-up changes nothing and adds no second hook
-  DEVOUT(proc, txt("window"), Value(), num(2), num(0));
+  DEVOUT(proc, txt("window"), Value(), longInteger(2), longInteger(0));
   DISPBEGIN(proc);
-  DEVOUT(proc, txt("pending"), Value(), num(1), num(1));
+  DEVOUT(proc, txt("pending"), Value(), longInteger(1), longInteger(1));
   EXPECT_THROW(internalFailure(proc, 9002, "No ERRORBLOCK() for error"), ProcessExit);
   EXPECT_EQ(mem.console.text(1, 1, 7), "       ");
   EXPECT_EQ(mem.console.text(2, 0, 5), "      ");

@@ -20,7 +20,7 @@ using Drawing = ScreenTest;
 TEST_F(Drawing, DoubleFrameOfTheMessageWindow) {
   SETCOLOR(proc, txt("W+/R"));
   const int writesBefore = mem.console.cellWrites;
-  DISPBOX(proc, num(15), num(30), num(19), num(72), num(2));
+  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2));
   EXPECT_EQ(mem.console.cellWrites, writesBefore + 1);  // one write for the whole frame
 
   EXPECT_EQ(mem.console.text(15, 30, 72), "╔" + repeat("═", 41) + "╗");
@@ -44,7 +44,14 @@ TEST_F(Drawing, FrameCases) {
     const char* picture;  // rows 0-4, columns 0-7 of an 8 x 5 screen
     std::pair<int, int> position;
   } cases[] = {
-      {"single", 1, 1, 3, 5, num(1), "........\n.┌───┐..\n.│...│..\n.└───┘..\n........\n", {2, 2}},
+      {"single",
+       1,
+       1,
+       3,
+       5,
+       longInteger(1),
+       "........\n.┌───┐..\n.│...│..\n.└───┘..\n........\n",
+       {2, 2}},
       {"one byte",
        1,
        1,
@@ -69,13 +76,20 @@ TEST_F(Drawing, FrameCases) {
        txt("12345678#"),
        "1223....\n8##4....\n7665....\n........\n........\n",
        {1, 1}},
-      {"one row", 2, 1, 2, 4, num(2), "........\n........\n.════...\n........\n........\n", {3, 2}},
+      {"one row",
+       2,
+       1,
+       2,
+       4,
+       longInteger(2),
+       "........\n........\n.════...\n........\n........\n",
+       {3, 2}},
       {"one column",
        1,
        2,
        3,
        2,
-       num(2),
+       longInteger(2),
        "........\n..║.....\n..║.....\n..║.....\n........\n",
        {2, 3}},
       {"cut by the screen",
@@ -83,7 +97,7 @@ TEST_F(Drawing, FrameCases) {
        -2,
        2,
        9,
-       num(1),
+       longInteger(1),
        "........\n........\n────────\n........\n........\n",
        {0, 0}},
       {"negative bottom is past the screen",
@@ -91,7 +105,7 @@ TEST_F(Drawing, FrameCases) {
        5,
        -1,
        7,
-       num(1),
+       longInteger(1),
        "........\n........\n........\n.....┌─┐\n.....│.│\n",
        {4, 6}},
       {"bottom above top",
@@ -99,7 +113,7 @@ TEST_F(Drawing, FrameCases) {
        1,
        1,
        4,
-       num(1),
+       longInteger(1),
        "........\n........\n........\n........\n........\n",
        {0, 0}},
       {"right left of left",
@@ -107,7 +121,7 @@ TEST_F(Drawing, FrameCases) {
        5,
        3,
        2,
-       num(1),
+       longInteger(1),
        "........\n........\n........\n........\n........\n",
        {0, 0}},
   };
@@ -117,7 +131,8 @@ TEST_F(Drawing, FrameCases) {
     for (ConsoleCell& cell : m.console.cells) cell.ch = '.';
     Process p{m.platform};
     consoleSetup(p);
-    DISPBOX(p, num(c.top), num(c.left), num(c.bottom), num(c.right), c.frame);
+    DISPBOX(p, longInteger(c.top), longInteger(c.left), longInteger(c.bottom), longInteger(c.right),
+            c.frame);
     std::string got;
     for (int r = 0; r < 5; ++r) got += m.console.text(r) + "\n";
     EXPECT_EQ(got, c.picture) << c.name;
@@ -126,9 +141,10 @@ TEST_F(Drawing, FrameCases) {
 }
 
 TEST_F(Drawing, FrameNeedsFourNumbersAndUsesItsColourOnlyForTheCall) {
-  DISPBOX(proc, num(1), num(1), txt("3"), num(5));
+  DISPBOX(proc, longInteger(1), longInteger(1), txt("3"), longInteger(5));
   EXPECT_EQ(row(1), repeat(".", 80));
-  DISPBOX(proc, num(1), num(1), num(3), num(5), num(2), txt("GR+/B"));
+  DISPBOX(proc, longInteger(1), longInteger(1), longInteger(3), longInteger(5), longInteger(2),
+          txt("GR+/B"));
   EXPECT_EQ(mem.console.attributes(1, 1, 1), "1E");
   EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
 }
@@ -160,8 +176,9 @@ TEST_F(Drawing, ScrollClearsAndMovesRegions) {
     for (int i = 0; i < 30; ++i) m.console.cells[i].ch = static_cast<uint8_t>(letters[i]);
     Process p{m.platform};
     consoleSetup(p);
-    SETPOS(p, num(2), num(2));
-    SCROLL(p, num(c.top), num(c.left), num(c.bottom), num(c.right), num(c.rows), num(c.cols));
+    SETPOS(p, longInteger(2), longInteger(2));
+    SCROLL(p, longInteger(c.top), longInteger(c.left), longInteger(c.bottom), longInteger(c.right),
+           longInteger(c.rows), longInteger(c.cols));
     std::string got;
     for (int r = 0; r < 6; ++r) got += m.console.text(r) + "\n";
     EXPECT_EQ(got, c.picture) << c.name;
@@ -170,32 +187,35 @@ TEST_F(Drawing, ScrollClearsAndMovesRegions) {
 }
 
 TEST_F(Drawing, SavedRegionsComeBackExactly) {
-  DEVOUT(proc, txt("under the window"), Value(), num(17), num(35));
-  const std::string saved = SAVESCREEN(proc, num(15), num(30), num(20), num(72));
+  DEVOUT(proc, txt("under the window"), Value(), longInteger(17), longInteger(35));
+  const std::string saved =
+      SAVESCREEN(proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72));
   EXPECT_EQ(saved.size(), 6u * 43u * 2u);
-  EXPECT_EQ(SAVESCREEN(proc, num(20), num(72), num(15), num(30)), saved);
+  EXPECT_EQ(SAVESCREEN(proc, longInteger(20), longInteger(72), longInteger(15), longInteger(30)),
+            saved);
   EXPECT_EQ(saved.substr(2 * (2 * 43 + 5), 6), std::string("u\x07n\x07"
                                                            "d\x07",
                                                            6));
 
   const std::string before = picture(15, 30, 20, 72);
-  SETPOS(proc, num(3), num(4));
+  SETPOS(proc, longInteger(3), longInteger(4));
   SETCOLOR(proc, txt("W+/R"));
-  DISPBOX(proc, num(15), num(30), num(19), num(72), num(2));
-  SETPOS(proc, num(3), num(4));
-  RESTSCREEN(proc, num(15), num(30), num(20), num(72), txt(saved));
+  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2));
+  SETPOS(proc, longInteger(3), longInteger(4));
+  RESTSCREEN(proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72), txt(saved));
   EXPECT_EQ(picture(15, 30, 20, 72), before);
   EXPECT_EQ(mem.console.attributes(15, 30, 72), repeat("07", 43));
   EXPECT_EQ(position(), std::make_pair(3, 4));
 
   // A text that is not a saved region's size: only the cells it covers come back.
-  RESTSCREEN(proc, num(0), num(0), num(0), num(9),
+  RESTSCREEN(proc, longInteger(0), longInteger(0), longInteger(0), longInteger(9),
              txt("A\x1F"
                  "B\x1F"
                  "C"));
   EXPECT_EQ(mem.console.text(0, 0, 3), "AB..");
   EXPECT_EQ(mem.console.attributes(0, 0, 2), "1F1F07");
-  RESTSCREEN(proc, num(0), num(0), num(0), num(9), num(5));  // not a text: nothing
+  RESTSCREEN(proc, longInteger(0), longInteger(0), longInteger(0), longInteger(9),
+             longInteger(5));  // not a text: nothing
   EXPECT_EQ(mem.console.text(0, 0, 3), "AB..");
 }
 
@@ -210,7 +230,7 @@ TEST_F(Drawing, SetPosAdjustsPositionsOffTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
-    SETPOS(proc, num(c.row), num(c.col));
+    SETPOS(proc, longInteger(c.row), longInteger(c.col));
     EXPECT_EQ(position(), std::make_pair(c.wantRow, c.wantCol)) << c.row << "," << c.col;
     EXPECT_EQ(mem.console.cursorVisible, c.cursorShown) << c.row << "," << c.col;
     if (c.cursorShown) {
@@ -218,23 +238,24 @@ TEST_F(Drawing, SetPosAdjustsPositionsOffTheScreen) {
       EXPECT_EQ(mem.console.cursorCol, c.wantCol);
     }
   }
-  SETPOS(proc, txt("1"), num(2));  // not numeric: nothing
+  SETPOS(proc, txt("1"), longInteger(2));  // not numeric: nothing
   EXPECT_EQ(position(), std::make_pair(25, 80));
   SETPOS(proc, Value::floating(3.9, 1), Value::floating(-0.5, 1));  // integer parts
   EXPECT_EQ(position(), std::make_pair(3, 0));
 }
 
 TEST_F(Drawing, DevoutWritesAtThePositionAndCutsAtTheEdge) {
-  DEVOUT(proc, txt("NIE ktos pracuje"), Value(), num(17), num(43));
+  DEVOUT(proc, txt("NIE ktos pracuje"), Value(), longInteger(17), longInteger(43));
   EXPECT_EQ(mem.console.text(17, 42, 59), ".NIE ktos pracuje.");
   EXPECT_EQ(position(), std::make_pair(17, 59));
 
-  DEVOUT(proc, txt(""), Value(), num(3), num(3));  // positions first, writes nothing
+  DEVOUT(proc, txt(""), Value(), longInteger(3),
+         longInteger(3));  // positions first, writes nothing
   EXPECT_EQ(position(), std::make_pair(3, 3));
   DEVOUT(proc, txt(""));
   EXPECT_EQ(position(), std::make_pair(3, 3));
 
-  DEVOUT(proc, txt("0123456789"), txt("W+/B"), num(5), num(75));
+  DEVOUT(proc, txt("0123456789"), txt("W+/B"), longInteger(5), longInteger(75));
   EXPECT_EQ(mem.console.text(5, 74, 79), ".01234");
   EXPECT_EQ(mem.console.text(6, 0, 4), ".....");  // never continued on the next row
   EXPECT_EQ(mem.console.attributes(5, 75, 79), repeat("1F", 5));
@@ -246,13 +267,13 @@ TEST_F(Drawing, DevoutWritesAtThePositionAndCutsAtTheEdge) {
   EXPECT_EQ(mem.console.cellWrites, writes);
   EXPECT_EQ(position(), std::make_pair(5, 85));
 
-  DEVOUT(proc, Value::logical(true), Value(), num(0), num(0));
+  DEVOUT(proc, Value::logical(true), Value(), longInteger(0), longInteger(0));
   EXPECT_EQ(mem.console.text(0, 0, 3), ".T..");
   EXPECT_TRUE(mem.console.cursorVisible);  // back on the screen
 }
 
 TEST_F(Drawing, TeletypeOutput) {
-  SETPOS(proc, num(2), num(0));
+  SETPOS(proc, longInteger(2), longInteger(0));
   QQOUT(proc, {txt("ab"), Value::logical(false),
                txt("c\x07"
                    "d")});
@@ -268,23 +289,23 @@ TEST_F(Drawing, TeletypeOutput) {
   EXPECT_EQ(mem.console.text(4, 0, 3), "twe.");
   EXPECT_EQ(mem.console.text(5, 0, 5), "three.");
 
-  SETPOS(proc, num(7), num(0));
+  SETPOS(proc, longInteger(7), longInteger(0));
   QQOUT(proc, {txt("\b")});  // back over the start of a row: end of the row above
   EXPECT_EQ(position(), std::make_pair(6, 79));
-  SETPOS(proc, num(0), num(0));
+  SETPOS(proc, longInteger(0), longInteger(0));
   QQOUT(proc, {txt("\b")});
   EXPECT_EQ(position(), std::make_pair(0, 0));
 
-  SETPOS(proc, num(8), num(78));
+  SETPOS(proc, longInteger(8), longInteger(78));
   QQOUT(proc, {txt("wrap")});  // a byte in the last column moves on to the next row
   EXPECT_EQ(mem.console.text(8, 78, 79), "wr");
   EXPECT_EQ(mem.console.text(9, 0, 2), "ap.");
 }
 
 TEST_F(Drawing, TeletypeScrollsAtTheBottom) {
-  DEVOUT(proc, txt("top line"), Value(), num(0), num(0));
-  DEVOUT(proc, txt("second"), Value(), num(1), num(0));
-  SETPOS(proc, num(24), num(79));
+  DEVOUT(proc, txt("top line"), Value(), longInteger(0), longInteger(0));
+  DEVOUT(proc, txt("second"), Value(), longInteger(1), longInteger(0));
+  SETPOS(proc, longInteger(24), longInteger(79));
   QQOUT(proc, {txt("Z")});
   EXPECT_EQ(mem.console.text(0, 0, 7), "second..");
   EXPECT_EQ(mem.console.text(23, 78, 79), ".Z");
@@ -300,30 +321,30 @@ TEST_F(Drawing, TeletypeScrollsAtTheBottom) {
 TEST_F(Drawing, CursorStyles) {
   EXPECT_EQ(SETCURSOR(proc), 1);
   EXPECT_EQ(mem.console.cursorShapes, 0);  // style 1 at start sends nothing
-  EXPECT_EQ(SETCURSOR(proc, num(5)), 1);
-  EXPECT_EQ(SETCURSOR(proc, num(-1)), 1);
+  EXPECT_EQ(SETCURSOR(proc, longInteger(5)), 1);
+  EXPECT_EQ(SETCURSOR(proc, longInteger(-1)), 1);
   EXPECT_EQ(SETCURSOR(proc, txt("2")), 1);
   EXPECT_EQ(mem.console.cursorShapes, 0);
 
-  EXPECT_EQ(SETCURSOR(proc, num(3)), 1);
+  EXPECT_EQ(SETCURSOR(proc, longInteger(3)), 1);
   EXPECT_EQ(mem.console.cursorSize, 99);
   EXPECT_TRUE(mem.console.cursorVisible);
 
   // Hiding takes effect inside a batch; showing waits for its end.
   DISPBEGIN(proc);
-  SETCURSOR(proc, num(0));
+  SETCURSOR(proc, longInteger(0));
   EXPECT_FALSE(mem.console.cursorVisible);
-  SETCURSOR(proc, num(4));
+  SETCURSOR(proc, longInteger(4));
   EXPECT_FALSE(mem.console.cursorVisible);
   DISPEND(proc);
   EXPECT_TRUE(mem.console.cursorVisible);
   EXPECT_EQ(mem.console.cursorSize, 66);
 
   // A style set while the position is off the screen shows when it comes back.
-  SETPOS(proc, num(25), num(0));
-  SETCURSOR(proc, num(2));
+  SETPOS(proc, longInteger(25), longInteger(0));
+  SETCURSOR(proc, longInteger(2));
   EXPECT_FALSE(mem.console.cursorVisible);
-  SETPOS(proc, num(1), num(1));
+  SETPOS(proc, longInteger(1), longInteger(1));
   EXPECT_TRUE(mem.console.cursorVisible);
   EXPECT_EQ(mem.console.cursorSize, 50);
 }
@@ -333,9 +354,9 @@ TEST_F(Drawing, BatchesReachTheConsoleInOneWrite) {
   DISPBEGIN(proc);
   DISPBEGIN(proc);
   EXPECT_EQ(DISPCOUNT(proc), 2);
-  SCROLL(proc, num(2), num(2), num(4), num(10));
-  DEVOUT(proc, txt("x"), Value(), num(3), num(3));
-  DISPBOX(proc, num(2), num(2), num(4), num(10));
+  SCROLL(proc, longInteger(2), longInteger(2), longInteger(4), longInteger(10));
+  DEVOUT(proc, txt("x"), Value(), longInteger(3), longInteger(3));
+  DISPBOX(proc, longInteger(2), longInteger(2), longInteger(4), longInteger(10));
   DISPEND(proc);
   EXPECT_EQ(mem.console.cellWrites, writes);
   EXPECT_EQ(mem.console.text(3, 3, 3), ".");
@@ -354,13 +375,14 @@ TEST(DrawingWithoutConsole, NothingIsDrawnButColoursWork) {
   EXPECT_EQ(MAXROW(proc), 0);
   EXPECT_EQ(MAXCOL(proc), 0);
   SETCOLOR(proc, txt("W+/R"));
-  DISPBOX(proc, num(15), num(30), num(19), num(72), num(2));
+  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2));
   SCROLL(proc);
-  DEVOUT(proc, txt("NIE brak as.dbf"), Value(), num(17), num(44));
+  DEVOUT(proc, txt("NIE brak as.dbf"), Value(), longInteger(17), longInteger(44));
   QOUT(proc, {txt("report")});
   EXPECT_EQ(mem.console.cellWrites, 0);
   EXPECT_EQ(mem.console.cursorShapes + mem.console.cursorMoves, 0);
-  EXPECT_EQ(SAVESCREEN(proc, num(15), num(30), num(20), num(72)), std::string(2, '\0'));
+  EXPECT_EQ(SAVESCREEN(proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72)),
+            std::string(2, '\0'));
   EXPECT_EQ(SETCOLOR(proc), "W+/R,N/W,N/N,N/N,N/W");
 }
 

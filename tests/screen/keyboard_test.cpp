@@ -2,7 +2,7 @@
 // the fake clock.
 #include <gtest/gtest.h>
 
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 #include "screen/key_translation.h"
 #include "tests/screen/screen_fixture.h"
 
@@ -29,7 +29,7 @@ class Keyboard : public ScreenTest {
 };
 
 TEST_F(Keyboard, TimedWaitLetsItsTimePass) {
-  EXPECT_EQ(INKEY(proc, num(5)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(5)), 0);
   EXPECT_EQ(elapsed(), 5000u);
   start = mem.clock.tickMs();
   EXPECT_EQ(INKEY(proc, Value::floating(0.5, 1)), 0);
@@ -38,14 +38,15 @@ TEST_F(Keyboard, TimedWaitLetsItsTimePass) {
 
 TEST_F(Keyboard, KeyEndsTheWaitAndIsTaken) {
   typeAt(1200, "x");
-  EXPECT_EQ(INKEY(proc, num(5)), 'x');
+  EXPECT_EQ(INKEY(proc, longInteger(5)), 'x');
   EXPECT_GE(elapsed(), 1200u);
   EXPECT_LE(elapsed(), 1220u);
   EXPECT_EQ(INKEY(proc), 0);  // taken from the queue
 }
 
 TEST_F(Keyboard, ShortTimesWaitWithoutLimit) {
-  const Value waits[] = {num(0), Value::floating(0.0004, 4), num(-1), Value(), txt("5")};
+  const Value waits[] = {longInteger(0), Value::floating(0.0004, 4), longInteger(-1), Value(),
+                         txt("5")};
   for (const Value& w : waits) {
     start = mem.clock.tickMs();
     typeAt(3600 * 1000, "k");
@@ -54,13 +55,13 @@ TEST_F(Keyboard, ShortTimesWaitWithoutLimit) {
   }
   // A mask without any of the low nine bits does not wait.
   start = mem.clock.tickMs();
-  EXPECT_EQ(INKEY(proc, num(0), num(512)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(0), longInteger(512)), 0);
   EXPECT_EQ(elapsed(), 0u);
 }
 
 TEST_F(Keyboard, TypedAheadKeyEndsTheWaitAtOnce) {
   mem.console.typeText("T");
-  EXPECT_EQ(INKEY(proc, num(1)), 84);
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 84);
   EXPECT_EQ(elapsed(), 0u);
   mem.console.typeText("ab");
   EXPECT_EQ(INKEY(proc), 'a');  // no argument: no wait
@@ -75,7 +76,7 @@ TEST_F(Keyboard, ReleasesModifiersAloneAndMiceDoNotEndTheWait) {
   mem.console.mouse(3, 4, kLeftButtonDown);
   mem.console.mouse(3, 4, 0, kMouseMoved);
   mem.console.otherEvent();
-  EXPECT_EQ(INKEY(proc, num(2)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(2)), 0);
   EXPECT_EQ(elapsed(), 2000u);
 }
 
@@ -136,17 +137,17 @@ TEST_F(Keyboard, KeysArriveAsTheirCodes) {
   for (const Case& c : cases) {
     if (c.code == 0) continue;
     mem.console.events.push_back(ConsoleEvent{ConsoleEvent::Type::Key, c.key, {}});
-    EXPECT_EQ(INKEY(proc, num(1)), c.code) << c.name;
+    EXPECT_EQ(INKEY(proc, longInteger(1)), c.code) << c.name;
   }
 }
 
 TEST_F(Keyboard, HeldKeyGivesOneCodePerRepeat) {
   mem.console.keyDown('A', 'a', 0, 3);
   mem.console.keyDown('B', 'b');
-  EXPECT_EQ(INKEY(proc, num(1)), 'a');
-  EXPECT_EQ(INKEY(proc, num(1)), 'a');
-  EXPECT_EQ(INKEY(proc, num(1)), 'a');
-  EXPECT_EQ(INKEY(proc, num(1)), 'b');
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 'a');
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 'a');
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 'a');
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 'b');
   EXPECT_EQ(elapsed(), 0u);
 }
 
@@ -166,7 +167,7 @@ TEST_F(Keyboard, CancelKeysWithTheSettingOnEndTheRun) {
   const int callLine = __LINE__ - 1;
   mem.console.keyDown('C', 'c', kLeftAltPressed);
   const int line = __LINE__ + 1;
-  EXPECT_THROW(INKEY(proc, num(1)), QuitSignal);
+  EXPECT_THROW(INKEY(proc, longInteger(1)), QuitSignal);
   EXPECT_TRUE(proc.quitRequested);
   EXPECT_EQ(proc.exitCode, 0);
   const std::string expected = "\nCancelled at: NET_USE (" + std::to_string(line) + ")\nMAIN (" +
@@ -175,7 +176,7 @@ TEST_F(Keyboard, CancelKeysWithTheSettingOnEndTheRun) {
   EXPECT_EQ(mem.system.debugger, expected);
   // With the quit request set, a wait returns at once.
   start = mem.clock.tickMs();
-  EXPECT_EQ(INKEY(proc, num(0)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(0)), 0);
   EXPECT_EQ(elapsed(), 0u);
 }
 
@@ -184,13 +185,13 @@ TEST_F(Keyboard, BreakIsACancelOnlyWithTheSettingOn) {
   EXPECT_FALSE(SETCANCEL(proc));
   mem.console.breakEvent();
   typeAt(300, "y");
-  EXPECT_EQ(INKEY(proc, num(0)), 'y');  // the break was swallowed and the wait went on
+  EXPECT_EQ(INKEY(proc, longInteger(0)), 'y');  // the break was swallowed and the wait went on
   EXPECT_GE(elapsed(), 300u);
   EXPECT_EQ(mem.system.errorOutput, "");
 
   SETCANCEL(proc, Value::logical(true));
   mem.console.breakEvent();
-  EXPECT_THROW(INKEY(proc, num(5)), QuitSignal);
+  EXPECT_THROW(INKEY(proc, longInteger(5)), QuitSignal);
   EXPECT_EQ(mem.system.errorOutput, "\nCancelled at:  (0)\n");
 }
 
@@ -198,7 +199,7 @@ TEST_F(Keyboard, TerminationSignalEndsTheWaitInOrder) {
   mem.clock.onSleep = [this](uint64_t now) {
     if (now - start >= 100) mem.system.terminationSignal = 15;
   };
-  EXPECT_THROW(INKEY(proc, num(0)), QuitSignal);
+  EXPECT_THROW(INKEY(proc, longInteger(0)), QuitSignal);
   EXPECT_TRUE(proc.quitRequested);
   EXPECT_EQ(proc.exitCode, 143);
   EXPECT_LE(elapsed(), 120u);
@@ -211,9 +212,9 @@ TEST(KeyboardWithoutInput, UnlimitedWaitReturnsAtOnceTimedWaitLetsTimePass) {
   consoleSetup(proc);
   mem.console.typeText("z");  // cannot arrive: there is no console input
   const uint64_t start = mem.clock.tickMs();
-  EXPECT_EQ(INKEY(proc, num(0)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(0)), 0);
   EXPECT_EQ(mem.clock.tickMs(), start);
-  EXPECT_EQ(INKEY(proc, num(2)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(2)), 0);
   EXPECT_EQ(mem.clock.tickMs(), start + 2000);
 }
 
@@ -221,29 +222,29 @@ TEST_F(Keyboard, InputThatGoesAwayEndsAnUnlimitedWait) {
   mem.clock.onSleep = [this](uint64_t now) {
     if (now - start >= 500) mem.console.loseInput();
   };
-  EXPECT_EQ(INKEY(proc, num(0)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(0)), 0);
   EXPECT_GE(elapsed(), 500u);
   EXPECT_LE(elapsed(), 520u);
 }
 
 TEST_F(Keyboard, MouseEventsUnderAMask) {
-  const Value leftButtons = num(128 + 2 + 4);
+  const Value leftButtons = longInteger(128 + 2 + 4);
   mem.console.mouse(7, 12, kLeftButtonDown);
-  EXPECT_EQ(INKEY(proc, num(1), leftButtons), 1002);
+  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 1002);
   EXPECT_EQ(mouseRow(proc), 7);
   EXPECT_EQ(mouseCol(proc), 12);
   mem.console.mouse(7, 13, 0);
-  EXPECT_EQ(INKEY(proc, num(1), leftButtons), 1003);
+  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 1003);
   mem.console.mouse(2, 3, kLeftButtonDown, kMouseDoubleClick);
-  EXPECT_EQ(INKEY(proc, num(1), leftButtons), 1006);
+  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 1006);
   mem.console.mouse(2, 3, kRightButtonDown);
   mem.console.mouse(2, 3, 0, kMouseMoved);
   mem.console.typeText("q");
-  EXPECT_EQ(INKEY(proc, num(1), leftButtons), 'q');  // right button and moves not asked for
+  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 'q');  // right button and moves not asked for
   mem.console.mouse(9, 9, kRightButtonDown);
-  EXPECT_EQ(INKEY(proc, num(1), num(128 + 8 + 1)), 1004);
+  EXPECT_EQ(INKEY(proc, longInteger(1), longInteger(128 + 8 + 1)), 1004);
   mem.console.mouse(9, 10, kRightButtonDown, kMouseMoved);
-  EXPECT_EQ(INKEY(proc, num(1), num(128 + 8 + 1)), 1001);
+  EXPECT_EQ(INKEY(proc, longInteger(1), longInteger(128 + 8 + 1)), 1001);
 }
 
 TEST(KeyboardNoMouse, MouseEventsAreIgnoredAndTheConsoleKeepsCtrlC) {
@@ -253,7 +254,7 @@ TEST(KeyboardNoMouse, MouseEventsAreIgnoredAndTheConsoleKeepsCtrlC) {
   consoleSetup(proc);
   EXPECT_EQ(mem.console.inputMode, ConsoleInputMode::KeysOnly);
   mem.console.mouse(1, 1, kLeftButtonDown);
-  EXPECT_EQ(INKEY(proc, num(1), num(255)), 0);
+  EXPECT_EQ(INKEY(proc, longInteger(1), longInteger(255)), 0);
 }
 
 TEST_F(Keyboard, AltAndKeypadDigitsEnterACharacterByNumber) {
@@ -264,12 +265,12 @@ TEST_F(Keyboard, AltAndKeypadDigitsEnterACharacterByNumber) {
     mem.console.keyUp(0, 0, kLeftAltPressed, scan);
   }
   mem.console.keyUp(kVkMenu, 0, kComplete, 56);
-  EXPECT_EQ(INKEY(proc, num(1)), 165);
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 165);
 
   // Another key ends the entry and counts as itself.
   mem.console.keyDown(kVkMenu, 0, kLeftAltPressed, 1, 56);
   mem.console.keyDown('X', 'x', kLeftAltPressed, 1, 45);
-  EXPECT_EQ(INKEY(proc, num(1)), 301);
+  EXPECT_EQ(INKEY(proc, longInteger(1)), 301);
 }
 
 TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {

@@ -12,7 +12,7 @@
 
 namespace przelicz {
 
-inline Value num(int64_t v) { return Value::longInteger(v); }
+inline Value longInteger(int64_t v) { return Value::longInteger(v); }
 inline Value txt(std::string_view s) { return Value::text(s); }
 
 class ScreenTest : public testing::ProcessFixture {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 
 namespace przelicz::testing {
 

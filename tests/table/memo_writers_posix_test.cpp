@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/native.h"
-#include "runtime/core/process.h"
 #include "support/process_fixture.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"

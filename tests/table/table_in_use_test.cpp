@@ -3,10 +3,10 @@
 
 #include <fstream>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/native.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "support/process_fixture.h"
 #include "support/table_holder.h"
 #include "support/temp_folder.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
 #include "util/table_definition.h"
 
 namespace przelicz {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "support/process_fixture.h"
 

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "core/process.h"
 #include "platform/memory/memory_console.h"
 #include "platform/memory/memory_system.h"
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/core/process.h"
 #include "runtime/default_error.h"
 #include "support/process_fixture.h"
 #include "support/shell_commands.h"

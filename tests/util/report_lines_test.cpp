@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "app/routines.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
 #include "platform/files.h"
-#include "runtime/core/call_frames.h"
 #include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
@@ -23,13 +23,14 @@ namespace przelicz {
 namespace {
 
 Value txt(const char* s) { return Value::text(s); }
-Value num(int n) { return Value::integer(n); }
+Value integer(int n) { return Value::integer(n); }
 
 class ReportLinesTest : public testing::ProcessFixture {
  protected:
   void SetUp() override {
     proc.settings.exclusive = true;
-    const Value fields = Value::array({Value::array({txt("CENA"), txt("N"), num(5), num(2)})});
+    const Value fields =
+        Value::array({Value::array({txt("CENA"), txt("N"), integer(5), integer(2)})});
     DBCREATE(proc, txt("t"), fields, Value(), Value::logical(false));
     DBAPPEND(proc);
     ASSERT_TRUE(errors.empty());
@@ -39,7 +40,7 @@ class ReportLinesTest : public testing::ProcessFixture {
       if (e.canSubstitute) return testing::Answer::Substitute;
       return e.canDefault ? testing::Answer::Default : testing::Answer::Break;
     };
-    handler.substitute = num(0);
+    handler.substitute = integer(0);
   }
 
   // Runs `statement` in the routine PROBE; the first error raised must name PROBE and the
@@ -85,7 +86,7 @@ TEST_F(ReportLinesTest, TheRecordNamesTheFailingStatement) {
   });
   expectLine("an arithmetic operand of the wrong kind", [&](int& line) {
     line = __LINE__ + 1;
-    Value v = ROUND(proc, multiply(proc, txt("ab"), wide), num(2));
+    Value v = ROUND(proc, multiply(proc, txt("ab"), wide), integer(2));
   });
   expectLine("VAL of a number, after a statement that did not fail", [&](int& line) {
     Value price = FIELDGET(proc, 1);
@@ -132,7 +133,7 @@ TEST_F(ReportLinesTest, ACalledRoutineLeavesItsCallersLine) {
        }},
       {"TWORZ's definition that is not text", "TWORZ", "table_creation.cpp",
        [&](int& line) {
-         const Value args[] = {num(1)};
+         const Value args[] = {integer(1)};
          line = __LINE__ + 1;
          TWORZ(proc, args);
        }},

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "platform/posix/posix_files.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "support/process_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "runtime/default_error.h"
 #include "screen/screen.h"
 #include "table/commands.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "support/process_fixture.h"
 #include "util/file_functions.h"
 #include "util/file_handles.h"
@@ -14,7 +14,7 @@
 namespace przelicz {
 namespace {
 
-Value num(int64_t n) { return Value::longInteger(n); }
+Value longInteger(int64_t n) { return Value::longInteger(n); }
 Value txt(std::string_view s) { return Value::text(s); }
 
 class TextFilesTest : public ::testing::Test {
@@ -24,7 +24,9 @@ class TextFilesTest : public ::testing::Test {
   MemoryPlatform mem;
   Process proc{mem.platform};
 
-  int64_t position(const Value& h) { return FSEEK(proc, h, num(0), num(1)).asInt64(); }
+  int64_t position(const Value& h) {
+    return FSEEK(proc, h, longInteger(0), longInteger(1)).asInt64();
+  }
   // FREADLINE until the position reaches the end, as a caller loops.
   std::vector<std::string> readAll(std::string_view content) {
     mem.files.writeFile("in.txt", content);
@@ -42,29 +44,31 @@ class TextFilesTest : public ::testing::Test {
 TEST_F(TextFilesTest, FileFunctionsKeepPositionAccessAndShareRules) {
   mem.files.writeFile("a.txt", "0123456789");
   const Value r = FOPEN(proc, txt("a.txt"));
-  const Value w = FOPEN(proc, txt("A.TXT"), num(1));
+  const Value w = FOPEN(proc, txt("A.TXT"), longInteger(1));
   ASSERT_GE(r.asInt64(), 5);
   ASSERT_NE(r.asInt64(), w.asInt64());
 
   Value buffer = txt("abcdef");
-  EXPECT_EQ(FSEEK(proc, r, num(7)).asInt64(), 7);
-  EXPECT_EQ(FREAD(proc, r, buffer, num(100)).asInt64(), 3);  // at most the buffer, less at the end
+  EXPECT_EQ(FSEEK(proc, r, longInteger(7)).asInt64(), 7);
+  EXPECT_EQ(FREAD(proc, r, buffer, longInteger(100)).asInt64(),
+            3);  // at most the buffer, less at the end
   EXPECT_EQ(buffer.asText(), "789def");
-  EXPECT_EQ(FREAD(proc, r, buffer, num(4)).asInt64(), 0);
+  EXPECT_EQ(FREAD(proc, r, buffer, longInteger(4)).asInt64(), 0);
   EXPECT_EQ(FWRITE(proc, r, txt("x")).asInt64(), 0);  // read only
   EXPECT_EQ(FERROR(proc).asInt64(), kOsAccessDenied);
-  EXPECT_EQ(FREAD(proc, w, buffer, num(2)).asInt64(), 0);  // write only
+  EXPECT_EQ(FREAD(proc, w, buffer, longInteger(2)).asInt64(), 0);  // write only
 
-  EXPECT_EQ(FSEEK(proc, w, num(2), num(2)).asInt64(), 12);  // past the end
-  EXPECT_EQ(FWRITE(proc, w, txt("ABCD"), num(2)).asInt64(), 2);
-  EXPECT_EQ(FSEEK(proc, w, num(-20), num(1)).asInt64(), 14);  // before the start: stays
+  EXPECT_EQ(FSEEK(proc, w, longInteger(2), longInteger(2)).asInt64(), 12);  // past the end
+  EXPECT_EQ(FWRITE(proc, w, txt("ABCD"), longInteger(2)).asInt64(), 2);
+  EXPECT_EQ(FSEEK(proc, w, longInteger(-20), longInteger(1)).asInt64(),
+            14);  // before the start: stays
   EXPECT_EQ(FERROR(proc).asInt64(), 131);
   EXPECT_TRUE(FCLOSE(proc, w).asLogical());
   EXPECT_FALSE(FCLOSE(proc, w).asLogical());
   EXPECT_EQ(*mem.files.readFile("a.txt"), std::string("0123456789\0\0AB", 14));
 
   // A created file is held for its handle alone; an open file is neither erased nor renamed.
-  const Value c = FCREATE(proc, txt("new.txt"), num(0));
+  const Value c = FCREATE(proc, txt("new.txt"), longInteger(0));
   ASSERT_GE(c.asInt64(), 5);
   EXPECT_EQ(FOPEN(proc, txt("new.txt")).asInt64(), -1);
   EXPECT_EQ(FERROR(proc).asInt64(), kOsSharingViolation);
@@ -78,11 +82,11 @@ TEST_F(TextFilesTest, FileFunctionsKeepPositionAccessAndShareRules) {
   EXPECT_FALSE(mem.files.exists("b.txt"));
 
   // Handles that name nothing and names that are not text do nothing.
-  EXPECT_EQ(FOPEN(proc, num(3)).asInt64(), -1);
+  EXPECT_EQ(FOPEN(proc, longInteger(3)).asInt64(), -1);
   EXPECT_EQ(FOPEN(proc, txt("missing.txt")).asInt64(), -1);
   EXPECT_EQ(FERROR(proc).asInt64(), kOsFileNotFound);
   EXPECT_EQ(FWRITE(proc, txt("5"), txt("x")).asInt64(), 0);
-  EXPECT_EQ(FSEEK(proc, num(999), num(5)).asInt64(), 0);
+  EXPECT_EQ(FSEEK(proc, longInteger(999), longInteger(5)).asInt64(), 0);
   EXPECT_EQ(FREADLINE(proc, Value()).asText(), "");
 }
 
@@ -119,12 +123,12 @@ TEST_F(TextFilesTest, FdoklejAppendsNonBlankLinesUpToTheMaximum) {
     std::vector<Value> extra;  // the maximum, when passed
     std::string appended;
   } cases[] = {
-      {"maximum 2", "a\r\n\r\nb\r\nc\r\n", {num(2)}, "a\r\nb\r\n"},
+      {"maximum 2", "a\r\n\r\nb\r\nc\r\n", {longInteger(2)}, "a\r\nb\r\n"},
       {"no maximum", "a\r\n\r\nb\r\nc\r\n", {}, "a\r\nb\r\nc\r\n"},
       {"blank lines of spaces", "a\r\n  \t\r\nb\r\n", {}, "a\r\nb\r\n"},
       {"last line without CR LF", "a\r\nlast", {}, "a\r\n"},
       {"line feeds only", "a\nb\nc\n", {}, ""},
-      {"empty source", "", {num(3)}, ""},
+      {"empty source", "", {longInteger(3)}, ""},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,16 +167,11 @@ TEST_F(TextFilesTest, Str2AndStr3) {
     Value number;
     const char *str2, *str3;
   } cases[] = {
-      {num(0), "00", "000"},
-      {num(5), "05", "005"},
-      {num(42), "42", "042"},
-      {num(99), "99", "099"},
-      {num(100), "00", "100"},
-      {num(1000), "00", "***"},
-      {num(-5), "-5", "0-5"},
-      {num(-10), "**", "-10"},
-      {Value::floating(9.4, 1), "09", "009"},
-      {Value::floating(99.6, 1), "00", "100"},  // above 99
+      {longInteger(0), "00", "000"},          {longInteger(5), "05", "005"},
+      {longInteger(42), "42", "042"},         {longInteger(99), "99", "099"},
+      {longInteger(100), "00", "100"},        {longInteger(1000), "00", "***"},
+      {longInteger(-5), "-5", "0-5"},         {longInteger(-10), "**", "-10"},
+      {Value::floating(9.4, 1), "09", "009"}, {Value::floating(99.6, 1), "00", "100"},  // above 99
   };
   for (auto& c : cases) {
     EXPECT_EQ(STR2(proc, c.number).asText(), c.str2) << c.number.asDouble();

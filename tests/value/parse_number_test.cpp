@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "core/value.h"
 #include "differential.h"
 #include "value/extended.h"
-#include "value/value.h"
 
 namespace przelicz {
 namespace {

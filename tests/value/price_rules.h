@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/core/numeric_context.h"
+#include "core/numeric_context.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "runtime/core/error_record.h"
-#include "runtime/core/numeric_context.h"
-#include "runtime/core/settings.h"
+#include "core/error_record.h"
+#include "core/numeric_context.h"
+#include "core/settings.h"
 
 namespace przelicz {
 

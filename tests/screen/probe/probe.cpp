@@ -15,15 +15,15 @@
 #include <cstdio>
 #include <string>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/native.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 
 namespace przelicz {
 namespace {
 
-Value num(int64_t v) { return Value::longInteger(v); }
+Value longInteger(int64_t v) { return Value::longInteger(v); }
 Value txt(std::string_view s) { return Value::text(s); }
 
 void note(const std::string& log, const std::string& line) {
@@ -37,36 +37,40 @@ void run(Process& proc, const std::string& mode, const std::string& log) {
   SETCANCEL(proc, Value::logical(false));
   if (mode == "cursor") {
     SCROLL(proc);
-    DEVOUT(proc, txt("SHOWN"), Value(), num(2), num(0));
-    SETPOS(proc, num(3), num(5));
+    DEVOUT(proc, txt("SHOWN"), Value(), longInteger(2), longInteger(0));
+    SETPOS(proc, longInteger(3), longInteger(5));
     note(log, "ready " + std::to_string(getpid()));
-    INKEY(proc, num(0));
-    SETCURSOR(proc, num(0));
-    DEVOUT(proc, txt("HIDDEN"), Value(), num(2), num(0));
+    INKEY(proc, longInteger(0));
+    SETCURSOR(proc, longInteger(0));
+    DEVOUT(proc, txt("HIDDEN"), Value(), longInteger(2), longInteger(0));
     note(log, "hidden");
-    INKEY(proc, num(0));
+    INKEY(proc, longInteger(0));
     return;
   }
-  SETCURSOR(proc, num(0));
+  SETCURSOR(proc, longInteger(0));
   SCROLL(proc);
   if (mode == "keys") {
     SETCOLOR(proc, txt("W+/R"));
-    DISPBOX(proc, num(15), num(30), num(19), num(72), num(2));
+    DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72),
+            longInteger(2));
     SETCOLOR(proc, txt(""));
-    DEVOUT(proc, txt("NIE ktos pracuje"), txt("\"R+/N\""), num(17), num(43));
+    DEVOUT(proc, txt("NIE ktos pracuje"), txt("\"R+/N\""), longInteger(17), longInteger(43));
     // "Zażółć gęślą jaźń" in code page 852.
-    DEVOUT(proc, txt("Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"), Value(), num(21), num(30));
+    DEVOUT(proc, txt("Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4"), Value(), longInteger(21),
+           longInteger(30));
     note(log, "ready " + std::to_string(getpid()));
     while (true) {
-      int key = INKEY(proc, num(0));
+      int key = INKEY(proc, longInteger(0));
       note(log, std::to_string(key));
-      DEVOUT(proc, txt("key " + std::to_string(key) + "     "), Value(), num(1), num(0));
+      DEVOUT(proc, txt("key " + std::to_string(key) + "     "), Value(), longInteger(1),
+             longInteger(0));
       if (key == 'q' || key == 0) return;
     }
   }
-  DEVOUT(proc, txt(mode == "crash" ? "CRASHING" : "WAITING"), Value(), num(0), num(0));
+  DEVOUT(proc, txt(mode == "crash" ? "CRASHING" : "WAITING"), Value(), longInteger(0),
+         longInteger(0));
   note(log, "ready " + std::to_string(getpid()));
-  INKEY(proc, num(0));
+  INKEY(proc, longInteger(0));
   if (mode == "crash") std::raise(SIGSEGV);
 }
 

@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "core/error_record.h"
+#include "core/process.h"
 #include "platform/native.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 
 namespace przelicz {
 namespace {
 
-Value num(int64_t v) { return Value::longInteger(v); }
+Value longInteger(int64_t v) { return Value::longInteger(v); }
 Value txt(std::string_view s) { return Value::text(s); }
 
 void note(const std::string& log, const std::string& line) {
@@ -30,15 +30,15 @@ void run(Process& proc, const std::string& log) {
   SETCANCEL(proc, Value::logical(false));
   SCROLL(proc);
   for (int row = 14; row <= 21; ++row)
-    DEVOUT(proc, txt(std::string(80, '.')), Value(), num(row), num(0));
-  DEVPOS(proc, num(5), num(7));
-  SETCURSOR(proc, num(0));
+    DEVOUT(proc, txt(std::string(80, '.')), Value(), longInteger(row), longInteger(0));
+  DEVPOS(proc, longInteger(5), longInteger(7));
+  SETCURSOR(proc, longInteger(0));
   const Value args[] = {txt("Usunac rekord?"), txt("N")};
   const bool answer = OKNO(proc, args).asLogical();
   note(log, answer ? "answer T" : "answer N");
   note(log, "position " + std::to_string(ROW(proc)) + "," + std::to_string(COL(proc)));
-  DEVOUT(proc, txt("DONE"), Value(), num(0), num(0));
-  INKEY(proc, num(0));
+  DEVOUT(proc, txt("DONE"), Value(), longInteger(0), longInteger(0));
+  INKEY(proc, longInteger(0));
 }
 
 }  // namespace

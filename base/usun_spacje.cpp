@@ -1,5 +1,5 @@
-#include "app/routines.h"
-#include "runtime/core/call_frames.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
 
 namespace przelicz {
 

@@ -1,7 +1,7 @@
-#include "runtime/core/process.h"
+#include "core/process.h"
 
+#include "core/error_record.h"
 #include "platform/system.h"
-#include "runtime/core/error_record.h"
 
 namespace przelicz {
 

@@ -1,9 +1,10 @@
 #include <cmath>
 
-#include "app/routines.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
+#include "base/message_window.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 
@@ -11,11 +12,16 @@ namespace przelicz {
 
 namespace {
 
-// The window's place: rows 15 to 19, columns 30 to 72; the saved region is one row taller.
-constexpr int kTop = 15, kLeft = 30, kBottom = 19, kRight = 72, kSavedBottom = 20;
-constexpr int kMessageRow = 17, kInteriorWidth = 41, kInteriorLeft = 31;
+// The window's place (message_window.h): the frame, the saved region one row taller, and
+// the message's row inside the frame.
+constexpr int kTop = kMessageWindow.top, kLeft = kMessageWindow.left,
+              kBottom = kMessageWindow.bottom, kRight = kMessageWindow.right,
+              kSavedBottom = kMessageWindow.savedBottom;
+constexpr int kMessageRow = kMessageWindow.messageRow,
+              kInteriorWidth = kMessageWindow.interiorWidth,
+              kInteriorLeft = kMessageWindow.interiorLeft;
 
-Value num(int n) { return Value::integer(n); }
+Value integer(int n) { return Value::integer(n); }
 
 // LEN(text) of the message, at the routine's statement `where`; a missing or non-text message
 // is an argument error.
@@ -41,21 +47,22 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   const bool numericMode = count == 2 && mode.isNumeric();
   Value saved;
   if (count == 1 || numericMode)
-    saved = Value::text(SAVESCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight)));
+    saved = Value::text(
+        SAVESCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight)));
 
   const Value oldColor = Value::text(SETCOLOR(proc));
   SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, num(kTop), num(kLeft), num(kBottom), num(kRight));
-  SETPOS(proc, num(kTop), num(kLeft));
+  SCROLL(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight));
+  SETPOS(proc, integer(kTop), integer(kLeft));
 
   const double modeValue = numericMode ? mode.asDouble() : 0.0;
   if (numericMode && modeValue != 1) {
     SETCOLOR(proc, Value::text("W+/R"));
-    DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
+    DISPBOX(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight), integer(2));
     SETCOLOR(proc, Value::text(modeValue == 0 ? "\"RG+/N\"" : "\"R+/N\""));
   } else {
     SETCOLOR(proc, Value::text("0/7"));
-    DISPBOX(proc, num(kTop), num(kLeft), num(kBottom), num(kRight), num(2));
+    DISPBOX(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight), integer(2));
     SETCOLOR(proc, Value::text("\"W+/N\""));
   }
 
@@ -63,7 +70,7 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   // INT((41 - LEN(text)) / 2) + 31: the odd column goes to the right.
   const int64_t start =
       static_cast<int64_t>(std::trunc((kInteriorWidth - length) / 2.0)) + kInteriorLeft;
-  DEVPOS(proc, num(kMessageRow), Value::longInteger(start));
+  DEVPOS(proc, integer(kMessageRow), Value::longInteger(start));
   DEVOUT(proc, text);
 
   // Without a screen nobody could read a message that waits to be read; a log can.
@@ -73,15 +80,15 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   }
 
   if (count == 1) {
-    INKEY(proc, num(1));
+    INKEY(proc, integer(1));
   } else if (numericMode) {
     INKEY(proc, mode);
   }
 
   SETCOLOR(proc, oldColor);
   if (!saved.isNil())
-    RESTSCREEN(proc, num(kTop), num(kLeft), num(kSavedBottom), num(kRight), saved);
-  DEVPOS(proc, num(row), num(col));
+    RESTSCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight), saved);
+  DEVPOS(proc, integer(row), integer(col));
   return Value::logical(true);
 }
 

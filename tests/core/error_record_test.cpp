@@ -1,11 +1,11 @@
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/process.h"
 #include "platform/memory/memory_platform.h"
-#include "runtime/core/process.h"
 #include "value/arithmetic.h"
 
 namespace przelicz {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/call_frames.h"
+#include "core/numeric_context.h"
+#include "core/settings.h"
+#include "core/value.h"
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/numeric_context.h"
-#include "runtime/core/settings.h"
-#include "value/value.h"
 
 namespace przelicz {
 

@@ -1,11 +1,11 @@
-#include "runtime/core/error_record.h"
+#include "core/error_record.h"
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
+#include "core/process.h"
 #include "platform/system.h"
-#include "runtime/core/process.h"
 
 namespace przelicz {
 

@@ -6,9 +6,9 @@
 
 #include <source_location>
 
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "value/value.h"
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/value.h"
 
 namespace przelicz {
 

@@ -1,6 +1,6 @@
-#include "runtime/core/call_frames.h"
+#include "core/call_frames.h"
 
-#include "runtime/core/process.h"
+#include "core/process.h"
 
 namespace przelicz {
 

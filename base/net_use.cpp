@@ -1,7 +1,8 @@
-#include "app/routines.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/error_record.h"
-#include "runtime/core/process.h"
+#include "base/message_window.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
+#include "core/error_record.h"
+#include "core/process.h"
 #include "screen/screen.h"
 #include "table/commands.h"
 #include "value/arithmetic.h"
@@ -17,9 +18,9 @@ std::string upper(std::string text) {
   return text;
 }
 
-// `a = b` with exact comparison off: true when b is empty or a begins with b.
-Value num(int n) { return Value::integer(n); }
+Value integer(int n) { return Value::integer(n); }
 
+// `a = b` with exact comparison off: true when b is empty or a begins with b.
 bool beginsWith(const std::string& a, std::string_view b) {
   return a.size() >= b.size() && a.compare(0, b.size(), b) == 0;
 }
@@ -29,7 +30,9 @@ bool beginsWith(const std::string& a, std::string_view b) {
 Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE, Value WAIT,
               std::source_location where) {
   RoutineFrame frame(proc, "NET_USE", where);
-  const Value saved = Value::text(SAVESCREEN(proc, num(15), num(30), num(20), num(72)));
+  const Value saved =
+      Value::text(SAVESCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+                             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right)));
 
   const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
   if (exclusive && FILE.isText()) {
@@ -55,13 +58,15 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
     DBUSEAREA(proc, Value::logical(false), Value(), FILE, NAZWA, Value::logical(!exclusive),
               Value::logical(false));
     if (!NETERR(proc)) {
-      RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
+      RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+                 integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
       return Value::logical(true);
     }
     INKEY(proc, Value::integer(1));
     WAIT = addConstant(proc, WAIT, -1);
   }
-  RESTSCREEN(proc, num(15), num(30), num(20), num(72), saved);
+  RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
   return Value::logical(false);
 }
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "runtime/core/error_record.h"
-#include "value/value.h"
+#include "core/error_record.h"
+#include "core/value.h"
 
 namespace przelicz {
 namespace {

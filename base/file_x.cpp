@@ -1,7 +1,7 @@
-#include "app/routines.h"
+#include "base/routines.h"
+#include "core/call_frames.h"
+#include "core/process.h"
 #include "platform/files.h"
-#include "runtime/core/call_frames.h"
-#include "runtime/core/process.h"
 
 namespace przelicz {
 
