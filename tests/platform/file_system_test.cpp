@@ -3,6 +3,7 @@
 // handles, the name rules, the existence test, create, erase and rename, and the error codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,8 +254,16 @@ TEST_P(FileSystemContract, ANameThatCannotBeHeldTouchesNoFile) {
     EXPECT_EQ(files->get("ceny.dbf"), "precious");
     EXPECT_EQ(files->get("mine.dbf"), "mine");
   }
-  // A part of 255 bytes is still a name.
-  const std::string longest = name(std::string(251, 'n') + ".dbf");
+  // A part of 255 bytes is still a name. Windows also limits the whole name (259
+  // characters), which a folder of the temporary tree may leave too little room under: there
+  // the part is as long as fits.
+  size_t part = 255;
+#ifdef _WIN32
+  if (GetParam() == std::string("native")) {
+    part = std::min<size_t>(part, 259 - name("").size());
+  }
+#endif
+  const std::string longest = name(std::string(part - 4, 'n') + ".dbf");
   OpenResult created = fs().create(longest);
   EXPECT_EQ(created.error, kOsOk);
   created.file.reset();
