@@ -182,9 +182,9 @@ bool WorkArea::openDataFile(const OpenInfo& info) {
     int osCode = opened.error == kOsAccessDenied ? kOsSharingViolation : opened.error;
     if (!error) {
       error = context_.makeError({.genCode = kErrOpen,
-                                .subCode = kSubOpenError,
-                                .flags = kCanRetry | kCanDefault,
-                                .filename = info.fileName});
+                                  .subCode = kSubOpenError,
+                                  .flags = kCanRetry | kCanDefault,
+                                  .filename = info.fileName});
     }
     error->osCode = osCode;
     if (reportError(*error) != ErrorAnswer::Retry) return false;
@@ -193,9 +193,9 @@ bool WorkArea::openDataFile(const OpenInfo& info) {
 
 bool WorkArea::readTableHeader() {
   ErrorRecord corrupt = context_.makeError({.genCode = kErrCorruption,
-                                          .subCode = kSubCorruption,
-                                          .flags = kCanRetry | kCanDefault,
-                                          .filename = fileName_});
+                                            .subCode = kSubCorruption,
+                                            .flags = kCanRetry | kCanDefault,
+                                            .filename = fileName_});
   for (;;) {
     const TableHeader::Read read = TableHeader::read(*dataFile_, table_);
     if (read == TableHeader::Read::Ok) break;
@@ -228,9 +228,9 @@ bool WorkArea::openMemoFile() {
     }
     if (!error) {
       error = context_.makeError({.genCode = kErrOpen,
-                                .subCode = kSubOpenError,
-                                .flags = kCanRetry | kCanDefault,
-                                .filename = memo_.name()});
+                                  .subCode = kSubOpenError,
+                                  .flags = kCanRetry | kCanDefault,
+                                  .filename = memo_.name()});
     }
     // A memo file that another program has open keeps the table out as the table file
     // itself would: "in use", which the default handling turns into the network-error flag.
