@@ -135,7 +135,7 @@ class WorkArea {
     return ok;
   }
   bool passHidden() {
-    if (!context_.settings().deleted) return true;
+    if (!settings_.deleted) return true;
     while (!atStart_ && !atEnd_) {
       if (!fetchRecord()) return false;
       if (atEnd_ || !record_.deleted()) break;
@@ -302,6 +302,8 @@ class WorkArea {
   void recountRecords() { header_.recount(dataFile_.get(), table_); }
 
   TableContext& context_;
+  // context_.settings(), at hand: a table pass reads DELETED at every move.
+  const Settings& settings_;
   int number_;
   Driver driver_;
   std::string alias_;

@@ -103,7 +103,7 @@ std::optional<Driver> driverFromName(std::string_view name) {
 }
 
 WorkArea::WorkArea(TableContext& context, int number, Driver driver)
-    : context_(context), number_(number), driver_(driver) {}
+    : context_(context), settings_(context.settings()), number_(number), driver_(driver) {}
 
 WorkArea::~WorkArea() {
   emergencyFlush();
