@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
@@ -113,17 +112,17 @@ bool WorkArea::fieldsFromList(const Value& fieldList) {
 namespace {
 
 // Creates `name`, retrying while the error handling answers retry.
-std::unique_ptr<File> createFile(Process& proc, WorkArea& area, const std::string& name,
+std::unique_ptr<File> createFile(TableContext& context, WorkArea& area, const std::string& name,
                                  bool withOsCode) {
   std::optional<ErrorRecord> error;
   for (;;) {
-    OpenResult created = proc.platform.files.create(name);
+    OpenResult created = context.files().create(name);
     if (created.file) return std::move(created.file);
     if (!error) {
-      error = makeError(proc, {.genCode = kErrCreate,
-                               .subCode = kSubCreateError,
-                               .flags = withOsCode ? kCanRetry | kCanDefault : kCanRetry,
-                               .filename = name});
+      error = context.makeError({.genCode = kErrCreate,
+                                 .subCode = kSubCreateError,
+                                 .flags = withOsCode ? kCanRetry | kCanDefault : kCanRetry,
+                                 .filename = name});
     }
     if (withOsCode) error->osCode = created.error;
     if (area.reportError(*error) != ErrorAnswer::Retry) return nullptr;
@@ -134,10 +133,10 @@ std::unique_ptr<File> createFile(Process& proc, WorkArea& area, const std::strin
 
 bool WorkArea::createTable(const std::string& fileName) {
   std::string name = hasExtension(fileName) ? fileName : fileName + std::string(kTableExtension);
-  if (!hasDirectoryPart(name) && !proc_.settings.defaultDir.empty()) {
-    name = inDirectory(proc_.settings.defaultDir, name);
+  if (!hasDirectoryPart(name) && !context_.settings().defaultDir.empty()) {
+    name = inDirectory(context_.settings().defaultDir, name);
   }
-  dataFile_ = createFile(proc_, *this, name, true);
+  dataFile_ = createFile(context_, *this, name, true);
   if (!dataFile_) return false;
   // All or nothing: a table whose memo file (or header) could not be written would open
   // later as a table with a memo field and no memo file of its own, and the next memo write
@@ -150,7 +149,7 @@ bool WorkArea::createTable(const std::string& fileName) {
     ~Undo() {
       if (done) return;
       area.closeFiles();
-      area.proc_.platform.files.erase(name);
+      area.context_.files().erase(name);
     }
   } undo{*this, name};
   fileName_ = name;
@@ -187,14 +186,14 @@ bool WorkArea::createTable(const std::string& fileName) {
 }
 
 bool WorkArea::createMemoFile(const std::string& memoFileName) {
-  std::unique_ptr<File> memo = createFile(proc_, *this, memoFileName, false);
+  std::unique_ptr<File> memo = createFile(context_, *this, memoFileName, false);
   if (!memo) return false;
   uint8_t block[kMemoBlockSize] = {};
   writeU32(block, 1);
   IoResult wrote = memo->writeAt(0, block, kMemoBlockSize);
   if (wrote.bytes != kMemoBlockSize || memo->truncate(kMemoBlockSize) != kOsOk) {
     memo.reset();  // closed first: an open file is not erased
-    proc_.platform.files.erase(memoFileName);
+    context_.files().erase(memoFileName);
     return false;
   }
   memo_.attach(std::move(memo), shared_);

@@ -9,6 +9,7 @@
 namespace przelicz {
 
 class Process;
+class TableContext;
 
 // Subcodes the table layer raises.
 enum TableSubCode : int {
@@ -37,6 +38,8 @@ enum TableSubCode : int {
 // CANDEFAULT when `canDefault`, never CANRETRY. Returns the handler's answer.
 ErrorAnswer raiseCommandError(Process& proc, int genCode, int subCode, std::string_view operation,
                               bool canDefault);
+ErrorAnswer raiseCommandError(TableContext& context, int genCode, int subCode,
+                              std::string_view operation, bool canDefault);
 
 // The record of "Variable does not exist" (BASE 14/1003, CANRETRY) for the name `name`. The
 // raiser hands the same record over again after each retry, so that TRIES counts them.

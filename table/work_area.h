@@ -27,6 +27,7 @@
 #include "table/lock_state.h"
 #include "table/memo_file.h"
 #include "table/record_store.h"
+#include "table/table_context.h"
 #include "table/table_description.h"
 #include "table/table_header.h"
 
@@ -60,7 +61,7 @@ struct OpenInfo {
 
 class WorkArea {
  public:
-  WorkArea(Process& proc, int number, Driver driver);
+  WorkArea(TableContext& context, int number, Driver driver);
   // Closes the files. Records still pending are written without raising anything (the
   // orderly way is closeTable, which reports failures).
   ~WorkArea();
@@ -135,7 +136,7 @@ class WorkArea {
     return ok;
   }
   bool passHidden() {
-    if (!proc_.settings.deleted) return true;
+    if (!settings_.deleted) return true;
     while (!atStart_ && !atEnd_) {
       if (!fetchRecord()) return false;
       if (atEnd_ || !record_.deleted()) break;
@@ -301,7 +302,9 @@ class WorkArea {
   // Counts the records from the size of the data file.
   void recountRecords() { header_.recount(dataFile_.get(), table_); }
 
-  Process& proc_;
+  TableContext& context_;
+  // context_.settings(), at hand: a table pass reads DELETED at every move.
+  const Settings& settings_;
   int number_;
   Driver driver_;
   std::string alias_;

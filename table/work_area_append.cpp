@@ -1,5 +1,4 @@
 // Appending a blank record.
-#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 

@@ -1,7 +1,6 @@
 // The cursor of a work area: moves, fetching the current record and writing it back.
 #include <cstring>
 
-#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 

@@ -1,7 +1,6 @@
 // Reading and assigning the fields of the current record.
 #include <string>
 
-#include "core/process.h"
 #include "table/table_errors.h"
 #include "table/work_area.h"
 

@@ -63,10 +63,10 @@ std::optional<std::string> tableName(FileSystem& files, const std::string& name)
 // Where a table name is found: the first search directory (just the name's own, when it
 // has a directory part) that holds it, in the form that tableName picks; or the name as
 // written, for the open to report missing.
-std::string locateFile(Process& proc, const std::string& name) {
-  FileSystem& files = proc.platform.files;
+std::string locateFile(TableContext& context, const std::string& name) {
+  FileSystem& files = context.files();
   if (hasDirectoryPart(name)) return tableName(files, name).value_or(name);
-  for (const std::string& dir : searchDirectories(proc.settings)) {
+  for (const std::string& dir : searchDirectories(context.settings())) {
     if (auto found = tableName(files, dir.empty() ? name : inDirectory(dir, name))) return *found;
   }
   return name;
@@ -74,12 +74,12 @@ std::string locateFile(Process& proc, const std::string& name) {
 
 // With the INFO switch, says how an exclusive open keeps other programs out of `name`: on
 // POSIX a write lease, or the sentinel lock alone and why.
-void noteExclusiveGuard(Process& proc, const std::string& name, const File& file) {
-  if (!proc.switches.info || file.exclusiveGuard().empty()) return;
+void noteExclusiveGuard(TableContext& context, const std::string& name, const File& file) {
+  if (!context.infoWanted() || file.exclusiveGuard().empty()) return;
   std::string line = "Exclusive use of " + name + ": ";
   line += file.exclusiveGuard();
   line += '\n';
-  proc.writeErrorOutput(line);
+  context.writeInfo(line);
 }
 
 }  // namespace
@@ -103,8 +103,8 @@ std::optional<Driver> driverFromName(std::string_view name) {
   return std::nullopt;
 }
 
-WorkArea::WorkArea(Process& proc, int number, Driver driver)
-    : proc_(proc), number_(number), driver_(driver) {}
+WorkArea::WorkArea(TableContext& context, int number, Driver driver)
+    : context_(context), settings_(context.settings()), number_(number), driver_(driver) {}
 
 WorkArea::~WorkArea() {
   emergencyFlush();
@@ -114,11 +114,11 @@ WorkArea::~WorkArea() {
 ErrorAnswer WorkArea::reportError(ErrorRecord& record) {
   record.severity = 2;
   record.subsystem = driverName(driver_);
-  return raiseError(proc_, record);
+  return context_.raiseError(record);
 }
 
 ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
-  ErrorRecord record = makeError(proc_, raised);
+  ErrorRecord record = context_.makeError(raised);
   return reportError(record);
 }
 
@@ -131,17 +131,17 @@ void WorkArea::closeFiles() {
 }
 
 bool WorkArea::openTable(const OpenInfo& info) {
-  WorkAreaRegistry& registry = tables(proc_);
+  WorkAreaRegistry& registry = context_.workAreas();
   if (registry.numberForAlias(info.alias)) {
-    raiseCommandError(proc_, kErrAliasDup, kSubAliasInUse, info.alias, true);
+    raiseCommandError(context_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
   }
   if (!validAlias(info.alias)) {
-    raiseCommandError(proc_, kErrAliasChars, kSubAliasIllegal, info.alias, true);
+    raiseCommandError(context_, kErrAliasChars, kSubAliasIllegal, info.alias, true);
     return false;
   }
   if (!registry.registerAlias(info.alias, number_)) {
-    raiseCommandError(proc_, kErrAliasDup, kSubAliasInUse, info.alias, true);
+    raiseCommandError(context_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
   }
   alias_ = info.alias;
@@ -169,10 +169,10 @@ bool WorkArea::openDataFile(const OpenInfo& info) {
   FileShare share = shared_ ? FileShare::Shared : FileShare::Exclusive;
   std::optional<ErrorRecord> error;
   for (;;) {
-    std::string path = locateFile(proc_, info.fileName);
-    OpenResult opened = proc_.platform.files.open(path, access, share);
+    std::string path = locateFile(context_, info.fileName);
+    OpenResult opened = context_.files().open(path, access, share);
     if (opened.file) {
-      if (!shared_) noteExclusiveGuard(proc_, path, *opened.file);
+      if (!shared_) noteExclusiveGuard(context_, path, *opened.file);
       dataFile_ = std::move(opened.file);
       fileName_ = path;
       return true;
@@ -182,10 +182,10 @@ bool WorkArea::openDataFile(const OpenInfo& info) {
     // have always seen it.
     int osCode = opened.error == kOsAccessDenied ? kOsSharingViolation : opened.error;
     if (!error) {
-      error = makeError(proc_, {.genCode = kErrOpen,
-                                .subCode = kSubOpenError,
-                                .flags = kCanRetry | kCanDefault,
-                                .filename = info.fileName});
+      error = context_.makeError({.genCode = kErrOpen,
+                                  .subCode = kSubOpenError,
+                                  .flags = kCanRetry | kCanDefault,
+                                  .filename = info.fileName});
     }
     error->osCode = osCode;
     if (reportError(*error) != ErrorAnswer::Retry) return false;
@@ -193,10 +193,10 @@ bool WorkArea::openDataFile(const OpenInfo& info) {
 }
 
 bool WorkArea::readTableHeader() {
-  ErrorRecord corrupt = makeError(proc_, {.genCode = kErrCorruption,
-                                          .subCode = kSubCorruption,
-                                          .flags = kCanRetry | kCanDefault,
-                                          .filename = fileName_});
+  ErrorRecord corrupt = context_.makeError({.genCode = kErrCorruption,
+                                            .subCode = kSubCorruption,
+                                            .flags = kCanRetry | kCanDefault,
+                                            .filename = fileName_});
   for (;;) {
     const TableHeader::Read read = TableHeader::read(*dataFile_, table_);
     if (read == TableHeader::Read::Ok) break;
@@ -219,19 +219,19 @@ bool WorkArea::openMemoFile() {
   for (;;) {
     int osCode = kOsOk;
     if (driver_ != Driver::Dbf) {
-      OpenResult opened = proc_.platform.files.open(memo_.name(), access, share);
+      OpenResult opened = context_.files().open(memo_.name(), access, share);
       if (opened.file) {
-        if (!shared_) noteExclusiveGuard(proc_, memo_.name(), *opened.file);
+        if (!shared_) noteExclusiveGuard(context_, memo_.name(), *opened.file);
         memo_.attach(std::move(opened.file), shared_);
         return true;
       }
       osCode = opened.error;
     }
     if (!error) {
-      error = makeError(proc_, {.genCode = kErrOpen,
-                                .subCode = kSubOpenError,
-                                .flags = kCanRetry | kCanDefault,
-                                .filename = memo_.name()});
+      error = context_.makeError({.genCode = kErrOpen,
+                                  .subCode = kSubOpenError,
+                                  .flags = kCanRetry | kCanDefault,
+                                  .filename = memo_.name()});
     }
     // A memo file that another program has open keeps the table out as the table file
     // itself would: "in use", which the default handling turns into the network-error flag.
@@ -246,7 +246,7 @@ bool WorkArea::writeTableHeader() {
     reportError({.genCode = kErrWrite, .subCode = kSubWriteError});
     return false;
   };
-  const LocalDate today = proc_.platform.files.today();
+  const LocalDate today = context_.files().today();
   bool tookLock = false;
   if (shared_) {
     // Other programs write this header too: never without the header lock. A lock the
@@ -296,7 +296,7 @@ bool WorkArea::commitTable() {
   bool ok = flushPending();
   if (header_.outOfDate() && !writeTableHeader()) ok = false;
   const bool memoWritten = memo_.takeWritten();
-  if (proc_.settings.hardCommit) {
+  if (context_.settings().hardCommit) {
     if (dataWritten_ && dataFile_) dataFile_->flush();
     if (memoWritten && memo_.isOpen()) memo_.file()->flush();
   }
@@ -306,7 +306,7 @@ bool WorkArea::commitTable() {
 
 void WorkArea::closeTable() {
   if (aliasRegistered_) {
-    tables(proc_).freeAlias(alias_);
+    context_.workAreas().freeAlias(alias_);
     aliasRegistered_ = false;
   }
   if (dataFile_) {
@@ -319,7 +319,7 @@ void WorkArea::closeTable() {
     flushPending();
     unlockRequest(0);
     if (header_.outOfDate()) writeTableHeader();
-    if (proc_.settings.hardCommit) commitTable();
+    if (context_.settings().hardCommit) commitTable();
   }
   closeFiles();
 }

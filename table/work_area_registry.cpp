@@ -6,6 +6,31 @@
 
 namespace przelicz {
 
+namespace {
+
+// The process's side of TableContext: its settings and files, makeError and raiseError over
+// it, its registry, the INFO switch and the error output.
+class ProcessTableContext final : public TableContext {
+ public:
+  explicit ProcessTableContext(Process& proc)
+      : TableContext(proc.settings, proc.platform.files), proc_(proc) {}
+
+  ErrorRecord makeError(const ErrorSpec& raised) override {
+    return przelicz::makeError(proc_, raised);
+  }
+  ErrorAnswer raiseError(ErrorRecord& record) override {
+    return przelicz::raiseError(proc_, record);
+  }
+  WorkAreaRegistry& workAreas() override { return tables(proc_); }
+  bool infoWanted() const override { return proc_.switches.info; }
+  void writeInfo(std::string_view text) override { proc_.writeErrorOutput(text); }
+
+ private:
+  Process& proc_;
+};
+
+}  // namespace
+
 WorkAreaRegistry::WorkAreaRegistry() = default;
 WorkAreaRegistry::~WorkAreaRegistry() = default;
 
@@ -42,7 +67,7 @@ WorkArea& WorkAreaRegistry::place(Process& proc, int n, Driver driver) {
     });
   }
   auto& slot = areas_[n];
-  slot = std::make_unique<WorkArea>(proc, n, driver);
+  slot = std::make_unique<WorkArea>(tableContext(proc), n, driver);
   cachedNumber_ = 0;
   return *slot;
 }
@@ -85,6 +110,11 @@ void WorkAreaRegistry::freeAlias(const std::string& alias) { aliases_.erase(alia
 WorkAreaRegistry& makeTables(Process& proc) {
   if (!proc.workAreas) proc.workAreas = std::make_shared<WorkAreaRegistry>();
   return *proc.workAreas;
+}
+
+TableContext& tableContext(Process& proc) {
+  if (!proc.tableContext) proc.tableContext = std::make_shared<ProcessTableContext>(proc);
+  return *proc.tableContext;
 }
 
 }  // namespace przelicz

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/process.h"
+#include "table/table_context.h"
 
 namespace przelicz {
 
@@ -40,8 +41,9 @@ class WorkAreaRegistry {
   // The numbers that hold a table, ascending.
   std::vector<int> usedNumbers() const;
 
-  // Puts a new, empty WorkArea into number n (which must be empty) and returns it. The first
-  // time, registers the process's emergency hook that writes pending records.
+  // Puts a new, empty WorkArea into number n (which must be empty) over the process's
+  // tableContext and returns it. The first time, registers the process's emergency hook
+  // that writes pending records.
   WorkArea& place(Process& proc, int n, Driver driver);
   // Destroys the WorkArea in number n, if any (its alias is freed with it).
   void remove(int n);
@@ -75,5 +77,8 @@ inline WorkAreaRegistry& tables(Process& proc) {
   }
   return makeTables(proc);
 }
+
+// The process as the tables see it (TableContext), made on first use.
+TableContext& tableContext(Process& proc);
 
 }  // namespace przelicz

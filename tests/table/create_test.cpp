@@ -1,5 +1,6 @@
-// DBCREATE and __DBCREATE: the bytes of new tables and memo files, the conversions of the
-// field list, the refusals that write nothing, and where the new table is opened.
+// New tables: the bytes of tables and memo files that a work area creates, the conversions of
+// the field list and what a failing creation leaves (over a table context alone); DBCREATE
+// and __DBCREATE: the refusals that write nothing and where the new table is opened.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
 #include "tests/table/dbf_bytes.h"
+#include "tests/table/table_context_fixture.h"
 #include "tests/table/table_fixture.h"
 
 namespace przelicz::testing {
@@ -26,8 +28,21 @@ class CreateTest : public TableFixture {
     return DBCREATE(proc, Value::text(name), Value::array(std::move(fields)), driver, keepOpen,
                     alias);
   }
-  // Descriptor i (from 0) of a file's bytes.
-  std::string descriptor(const std::string& bytes, int i) { return bytes.substr(32 + 32 * i, 32); }
+};
+
+// Descriptor i (from 0) of a file's bytes.
+std::string descriptor(const std::string& bytes, int i) { return bytes.substr(32 + 32 * i, 32); }
+
+// Creation by a work area, as DBCREATE asks for it once its arguments are checked.
+class TableCreateTest : public TableContextFixture {
+ protected:
+  // Fills a new work area from the field list and creates `name` in it; true when the table
+  // was created. The work area, and with it the table, is closed again.
+  bool create(const std::string& name, const Value& fields) {
+    std::unique_ptr<WorkArea> a = area();
+    EXPECT_TRUE(a->fieldsFromList(fields)) << name;
+    return a->createTable(name);
+  }
 };
 
 TEST_F(CreateTest, AOneFieldTableIsSixtySevenBytes) {
@@ -46,7 +61,7 @@ TEST_F(CreateTest, AOneFieldTableIsSixtySevenBytes) {
   EXPECT_FALSE(mem.files.readFile("x.dbt"));
 }
 
-TEST_F(CreateTest, EachTypeCharacterBecomesItsFieldKindLengthAndDescriptorBytes) {
+TEST_F(TableCreateTest, EachTypeCharacterBecomesItsFieldKindLengthAndDescriptorBytes) {
   struct Case {
     Value entry;
     char letter;
@@ -70,8 +85,8 @@ TEST_F(CreateTest, EachTypeCharacterBecomesItsFieldKindLengthAndDescriptorBytes)
   };
   ValueArray list;
   for (const Case& c : cases) list.push_back(c.entry);
-  create("kinds", list);
-  ASSERT_TRUE(errors.empty()) << codes()[0];
+  ASSERT_TRUE(create("kinds", Value::array(list)));
+  ASSERT_TRUE(context.errors.empty()) << codes()[0];
   std::string bytes = file("kinds.dbf");
   int n = static_cast<int>(std::size(cases));
   ASSERT_EQ(bytes.size(), 32u + 32 * n + 3);
@@ -90,15 +105,14 @@ TEST_F(CreateTest, EachTypeCharacterBecomesItsFieldKindLengthAndDescriptorBytes)
   EXPECT_EQ(static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8, recordLength);
   EXPECT_EQ(static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8, 32 + 32 * n + 2);
   // The table opens again with the lengths it was given.
-  DBUSEAREA(proc, false, "", "kinds", "", false, false);
-  ASSERT_TRUE(USED(proc));
-  EXPECT_EQ(currentWorkArea(proc)->table().fields[0].length, 300u);
-  EXPECT_EQ(currentWorkArea(proc)->table().recordLength, static_cast<uint32_t>(recordLength));
+  std::unique_ptr<WorkArea> again = opened("kinds.dbf", "KINDS");
+  EXPECT_EQ(again->table().fields[0].length, 300u);
+  EXPECT_EQ(again->table().recordLength, static_cast<uint32_t>(recordLength));
 }
 
-TEST_F(CreateTest, AMemoFieldAddsTheMemoFileAndTheVersionByte) {
-  mem.files.writeFile("m.dbt", std::string(5000, 'x'));
-  create("m", {entry("TEXT", "M", 7), entry("SHORT", "M", 4)});
+TEST_F(TableCreateTest, AMemoFieldAddsTheMemoFileAndTheVersionByte) {
+  files.writeFile("m.dbt", std::string(5000, 'x'));
+  ASSERT_TRUE(create("m", Value::array({entry("TEXT", "M", 7), entry("SHORT", "M", 4)})));
   std::string bytes = file("m.dbf");
   EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x83);
   EXPECT_EQ(descriptor(bytes, 0)[16], 10);
@@ -167,15 +181,14 @@ TEST_F(CreateTest, ArgumentsAndEntriesThatAreRefusedWriteNoFile) {
   EXPECT_FALSE(mem.files.exists("a.dbf"));
 }
 
-TEST_F(CreateTest, TheMostFieldsAHeaderCanHoldOpenAgainAsWritten) {
-  ASSERT_TRUE(DBCREATE(proc, Value::text("wide"), manyFields(2046), Value(), Value::logical(true))
-                  .asLogical());
-  WorkArea& area = *currentWorkArea(proc);
-  EXPECT_EQ(area.table().fields.size(), 2046u);
-  EXPECT_EQ(area.table().headerLength, 32 + 32 * 2046 + 2);
-  EXPECT_EQ(area.table().fields.back().name, "F2046");
-  EXPECT_EQ(area.recordCount(), 0u);
-  EXPECT_TRUE(errors.empty());
+TEST_F(TableCreateTest, TheMostFieldsAHeaderCanHoldOpenAgainAsWritten) {
+  ASSERT_TRUE(create("wide", manyFields(2046)));
+  std::unique_ptr<WorkArea> again = opened("wide.dbf", "WIDE");
+  EXPECT_EQ(again->table().fields.size(), 2046u);
+  EXPECT_EQ(again->table().headerLength, 32 + 32 * 2046 + 2);
+  EXPECT_EQ(again->table().fields.back().name, "F2046");
+  EXPECT_EQ(again->recordCount(), 0u);
+  EXPECT_TRUE(context.errors.empty());
 }
 
 TEST_F(CreateTest, KeepOpenChoosesTheWorkAreaAndTheAlias) {
@@ -210,19 +223,21 @@ TEST_F(CreateTest, KeepOpenChoosesTheWorkAreaAndTheAlias) {
   EXPECT_FALSE(mem.files.exists("third.dbf"));
 }
 
-TEST_F(CreateTest, CreatingOverAnExistingFileReplacesIt) {
-  mem.files.writeFile("r.dbf", std::string(1000, 'z'));
-  create("r.dbf", {entry("A", "C", 1)});
+TEST_F(TableCreateTest, CreatingOverAnExistingFileReplacesIt) {
+  files.writeFile("r.dbf", std::string(1000, 'z'));
+  EXPECT_TRUE(create("r.dbf", Value::array({entry("A", "C", 1)})));
   EXPECT_EQ(file("r.dbf").size(), 67u);
 }
 
-TEST_F(CreateTest, ACreateErrorIsRetriedWhileTheHandlerAsksForIt) {
-  mem.files.failNth(FileOp::Open, 1, 5);
-  retries = 1;
-  create("c", {entry("A", "C", 1)});
+TEST_F(TableCreateTest, ACreateErrorIsRetriedWhileTheHandlerAsksForIt) {
+  files.failNth(FileOp::Open, 1, 5);
+  context.retries = 1;
+  EXPECT_TRUE(create("c", Value::array({entry("A", "C", 1)})));
+  const std::vector<ErrorRecord>& errors = context.errors;
   EXPECT_EQ(codes(), std::vector<std::string>{"20/1004"});
   EXPECT_EQ(errors[0].osCode, 5);
   EXPECT_EQ(errors[0].filename, "c.dbf");
+  EXPECT_EQ(errors[0].subsystem, "DBFNTX");
   EXPECT_TRUE(errors[0].canRetry && errors[0].canDefault);
   EXPECT_EQ(file("c.dbf").size(), 67u);
 }
@@ -257,33 +272,34 @@ TEST_F(CreateTest, ANameThePlatformCannotHoldIsRefusedNotCut) {
 // A table with a memo field is created whole or not at all: when the memo file cannot be
 // created or written, the table file made before it is gone again, however the error
 // handling ends the creation (a "Quit", or a BREAK out of it).
-TEST_F(CreateTest, ATableWhoseMemoFileFailsIsNotLeftBehind) {
+TEST_F(TableCreateTest, ATableWhoseMemoFileFailsIsNotLeftBehind) {
   struct Case {
     const char* what;
     FileOp op;
     int nth;
-    Answer answer;
+    Unanswered answer;
   } cases[] = {
-      {"the memo file cannot be created", FileOp::Open, 2, Answer::Quit},
-      {"the handler breaks out of the memo file's create error", FileOp::Open, 2, Answer::Break},
-      {"the memo file's block cannot be written", FileOp::Write, 4, Answer::Quit},
+      {"the memo file cannot be created", FileOp::Open, 2, Unanswered::Quit},
+      {"the handler breaks out of the memo file's create error", FileOp::Open, 2,
+       Unanswered::Break},
+      {"the memo file's block cannot be written", FileOp::Write, 4, Unanswered::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    errors.clear();
-    mem.files.failNth(c.op, c.nth, 5);
-    handler.otherwise = c.answer;
+    context.errors.clear();
+    files.failNth(c.op, c.nth, 5);
+    context.otherwise = c.answer;
+    std::unique_ptr<WorkArea> a = area();
+    ASSERT_TRUE(a->fieldsFromList(Value::array({entry("NAME", "C", 5), entry("TEXT", "M", 10)})));
     try {
-      create("m", {entry("NAME", "C", 5), entry("TEXT", "M", 10)});
+      EXPECT_FALSE(a->createTable("m"));
     } catch (const BreakSignal&) {
-      EXPECT_EQ(c.answer, Answer::Break);
+      EXPECT_EQ(c.answer, Unanswered::Break);
     } catch (const QuitSignal&) {
-      EXPECT_EQ(c.answer, Answer::Quit);
-      proc.quitRequested = false;
+      EXPECT_EQ(c.answer, Unanswered::Quit);
     }
-    EXPECT_FALSE(mem.files.exists("m.dbf"));
-    EXPECT_FALSE(mem.files.exists("m.dbt"));
-    EXPECT_EQ(tables(proc).usedNumbers().size(), 0u);
+    EXPECT_FALSE(files.exists("m.dbf"));
+    EXPECT_FALSE(files.exists("m.dbt"));
   }
 }
 

@@ -9,25 +9,30 @@
 #include "table/traversal.h"
 #include "table/work_area.h"
 #include "tests/table/dbf_bytes.h"
+#include "tests/table/table_context_fixture.h"
 #include "tests/table/table_fixture.h"
 
 namespace przelicz::testing {
 namespace {
 
+DbfBytes memoTable(int memoLength = 10) {
+  DbfBytes t;
+  t.version = 0x83;
+  t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', memoLength}};
+  return t;
+}
+
 class TableIoTest : public TableFixture {
  protected:
-  DbfBytes memoTable(int memoLength = 10) {
-    DbfBytes t;
-    t.version = 0x83;
-    t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', memoLength}};
-    return t;
-  }
   void openAs(bool shared = false) {
     DBUSEAREA(proc, false, "", "as", "", shared, false);
     ASSERT_TRUE(USED(proc));
   }
   void first() { currentWorkArea(proc)->moveToRecord(1); }
 };
+
+// The header rewrite of a work area alone, over a table context.
+class HeaderRewriteTest : public TableContextFixture {};
 
 TEST_F(TableIoTest, MemoTextsAreFoundByTheirBlockNumbers) {
   inEachOpenMode(
@@ -150,16 +155,16 @@ TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
       {"as.dbf", "as.dbt"});
 }
 
-TEST_F(TableIoTest, TheHeaderRewrite) {
+TEST_F(HeaderRewriteTest, TheHeaderRewrite) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
   t.add({"abc"}).add({"def"});
   t.storedCount = 7;
   t.trailing = "junk after the mark";
-  mem.files.writeFile("as.dbf", t.bytes());
-  mem.files.date = {2024, 3, 9};
-  openAs();
-  WorkArea& area = *currentWorkArea(proc);
+  files.writeFile("as.dbf", t.bytes());
+  files.date = {2024, 3, 9};
+  std::unique_ptr<WorkArea> table = opened("as.dbf", "AS");
+  WorkArea& area = *table;
   area.setRecordCount(1);  // as if the table held one record
   ASSERT_TRUE(area.writeTableHeader());
   std::string bytes = file("as.dbf");
@@ -169,7 +174,7 @@ TEST_F(TableIoTest, TheHeaderRewrite) {
   EXPECT_EQ(bytes.substr(0, 12), std::string("\x03\x7C\x03\x09\x01\0\0\0\x42\0\x04\0", 12));
   EXPECT_EQ(bytes.substr(12, 20), std::string(20, '\0'));
   EXPECT_FALSE(area.headerOutOfDate());
-  DBCLOSEAREA(proc);
+  area.closeTable();
 
   // Shared: the count comes from the file size, no mark is written, and the header lock is
   // taken and given back.
@@ -177,16 +182,17 @@ TEST_F(TableIoTest, TheHeaderRewrite) {
   memo.add({"a", ""}).add({"b", ""});
   memo.codePage = 0x65;
   memo.flags28 = 1;
-  mem.files.writeFile("as.dbf", memo.bytes());
-  mem.files.writeFile("as.dbt", memoBytes(1, {}));
-  openAs(true);
-  ASSERT_TRUE(currentWorkArea(proc)->writeTableHeader());
+  files.writeFile("as.dbf", memo.bytes());
+  files.writeFile("as.dbt", memoBytes(1, {}));
+  table = opened("as.dbf", "AS", true);
+  ASSERT_TRUE(table->writeTableHeader());
   bytes = file("as.dbf");
   EXPECT_EQ(bytes.size(), memo.bytes().size());
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x83\x7C\x03\x09\x02\0\0\0", 8));
   EXPECT_EQ(bytes[28], 1);
   EXPECT_EQ(bytes[29], 0x65);
-  EXPECT_TRUE(mem.files.locks("as.dbf").empty());  // the header lock was given back
+  EXPECT_TRUE(files.locks("as.dbf").empty());  // the header lock was given back
+  EXPECT_TRUE(context.errors.empty());
 }
 
 TEST_F(TableIoTest, TheRecordLengthWordIsComputedUnlessItCannotHoldTheLength) {
@@ -221,26 +227,25 @@ TEST_F(TableIoTest, TheRecordLengthWordIsComputedUnlessItCannotHoldTheLength) {
   }
 }
 
-TEST_F(TableIoTest, ASharedHeaderIsNeverWrittenWithoutItsLock) {
+TEST_F(HeaderRewriteTest, ASharedHeaderIsNeverWrittenWithoutItsLock) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
   t.add({"abc"});
-  mem.files.writeFile("as.dbf", t.bytes());
-  mem.files.date = {2024, 3, 9};
-  openAs(true);
-  WorkArea& area = *currentWorkArea(proc);
+  files.writeFile("as.dbf", t.bytes());
+  files.date = {2024, 3, 9};
+  std::unique_ptr<WorkArea> table = opened("as.dbf", "AS", true);
+  WorkArea& area = *table;
   area.setHeaderOutOfDate(true);
-  mem.files.failNth(FileOp::Lock, 1, 1);  // refused outright, not busy
-  // "Write error" allows no default: the test handler quits, as the dialog's "Quit" would.
+  files.failNth(FileOp::Lock, 1, 1);  // refused outright, not busy
+  // "Write error" allows no default: the test handling quits, as the dialog's "Quit" would.
   EXPECT_THROW(area.writeTableHeader(), QuitSignal);
-  proc.quitRequested = false;
   EXPECT_EQ(codes(), std::vector<std::string>{"24/1011"});
   EXPECT_EQ(file("as.dbf"), t.bytes());
   EXPECT_TRUE(area.headerOutOfDate());
   // The next rewrite that gets the lock brings the header up to date.
   EXPECT_TRUE(area.writeTableHeader());
   EXPECT_EQ(file("as.dbf").substr(1, 3), "\x7C\x03\x09");
-  EXPECT_TRUE(mem.files.locks("as.dbf").empty());
+  EXPECT_TRUE(files.locks("as.dbf").empty());
 }
 
 TEST_F(TableIoTest, ASharedMemoIsNeverWrittenWithoutItsLock) {

@@ -1,0 +1,84 @@
+// A table's world without a process: memory files, settings, an alias registry, and error
+// handling that keeps every record and answers as the test tells it. WorkArea, the creation
+// of tables and the memo file are tested over it; what the routines add on top (work-area
+// numbers, NETERR, the handler's code block, report lines) is tested over TableFixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/error_record.h"
+#include "core/settings.h"
+#include "platform/memory/memory_files.h"
+#include "table/table_context.h"
+#include "table/work_area.h"
+#include "table/work_area_registry.h"
+
+namespace przelicz::testing {
+
+// What the handling does with a record that allows neither the retry it has left nor the
+// default: ask to quit (the raiser unwinds with QuitSignal), or BREAK out.
+enum class Unanswered { Quit, Break };
+
+class TestTableContext final : public TableContext {
+ public:
+  TestTableContext(const Settings& settings, FileSystem& files) : TableContext(settings, files) {}
+
+  std::vector<ErrorRecord> errors;
+  // Retry to a record that allows it while this lasts, then default where allowed.
+  int retries = 0;
+  Unanswered otherwise = Unanswered::Quit;
+  bool info = false;
+  std::string infoOutput;
+
+  ErrorRecord makeError(const ErrorSpec& raised) override { return przelicz::makeError(raised); }
+  ErrorAnswer raiseError(ErrorRecord& record) override {
+    errors.push_back(record);
+    if (record.canRetry && retries > 0) {
+      --retries;
+      ++record.tries;
+      return ErrorAnswer::Retry;
+    }
+    if (record.canDefault) return ErrorAnswer::Default;
+    if (otherwise == Unanswered::Break) BREAK();
+    throw QuitSignal{};
+  }
+  WorkAreaRegistry& workAreas() override { return registry; }
+  bool infoWanted() const override { return info; }
+  void writeInfo(std::string_view text) override { infoOutput += text; }
+
+  WorkAreaRegistry registry;
+};
+
+class TableContextFixture : public ::testing::Test {
+ protected:
+  MemoryFileSystem files;
+  Settings settings;
+  TestTableContext context{settings, files};
+
+  // A new, empty work area (number 1) over the context.
+  std::unique_ptr<WorkArea> area(Driver driver = Driver::DbfNtx) {
+    return std::make_unique<WorkArea>(context, 1, driver);
+  }
+  // A work area with `name` (extension included) open under `alias`; expects the open to
+  // succeed.
+  std::unique_ptr<WorkArea> opened(const std::string& name, const std::string& alias,
+                                   bool shared = false) {
+    std::unique_ptr<WorkArea> a = area();
+    EXPECT_TRUE(a->openTable({.fileName = name, .alias = alias, .shared = shared})) << name;
+    return a;
+  }
+  std::string file(const std::string& name) const { return files.readFile(name).value_or(""); }
+  // The codes of the recorded errors, as "GEN/SUB" texts.
+  std::vector<std::string> codes() const {
+    std::vector<std::string> out;
+    for (const ErrorRecord& e : context.errors)
+      out.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
+    return out;
+  }
+};
+
+}  // namespace przelicz::testing
