@@ -420,6 +420,15 @@ int linkTarget(int link, std::string& target) {
   return target.empty() ? kOsPathNotFound : kOsOk;
 }
 
+// Whether the link `link` (an O_PATH descriptor of the link itself, `st` its fstat) may be
+// followed, and its target: only a trusted owner's link (else 5), and each link uses up one
+// of `turnsLeft` (a chain longer than the kernel's limit is 3, as a loop would be).
+int linkToFollow(int link, const struct stat& st, int& turnsLeft, std::string& target) {
+  if (!trustedLinkOwner(st.st_uid)) return kOsAccessDenied;
+  if (--turnsLeft < 0) return kOsPathNotFound;
+  return linkTarget(link, target);
+}
+
 // A name walked to the folder that holds its last part.
 struct Walked {
   int error = 0;
@@ -472,16 +481,8 @@ Walked walkToFolder(int from, std::string_view path, int& turnsLeft) {
       out.error = kOsPathNotFound;  // a file where a folder should be
       return out;
     }
-    if (!trustedLinkOwner(st.st_uid)) {
-      out.error = kOsAccessDenied;
-      return out;
-    }
-    if (--turnsLeft < 0) {
-      out.error = kOsPathNotFound;
-      return out;
-    }
     std::string target;
-    if ((out.error = linkTarget(next.get(), target)) != kOsOk) return out;
+    if ((out.error = linkToFollow(next.get(), st, turnsLeft, target)) != kOsOk) return out;
     // The target's parts come next, walked from the folder that holds the link.
     if (target[0] == '/') {
       out.folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -533,16 +534,10 @@ Reached reachLastPart(const std::string& path, int& turnsLeft) {
     Descriptor held;
     out.look = lookAt(out.walked.folder.get(), out.walked.last, held);
     if (out.look.error != kOsOk || !S_ISLNK(out.look.st.st_mode)) return out;
-    if (!trustedLinkOwner(out.look.st.st_uid)) {
-      out.error = kOsAccessDenied;
-      return out;
-    }
-    if (--turnsLeft < 0) {
-      out.error = kOsPathNotFound;
-      return out;
-    }
     std::string target;
-    if ((out.error = linkTarget(held.get(), target)) != kOsOk) return out;
+    if ((out.error = linkToFollow(held.get(), out.look.st, turnsLeft, target)) != kOsOk) {
+      return out;
+    }
     Descriptor linkFolder = std::move(out.walked.folder);
     out.walked = walkToFolder(linkFolder.get(), target, turnsLeft);
   }
