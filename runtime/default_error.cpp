@@ -66,15 +66,20 @@ std::string lowerCase(std::string s) {
 }
 
 // The bytes of an existing file, or none, for a log that is appended to.
-std::string existingBytes(FileSystem& files, const std::string& name) {
+// Reads the whole of an existing log into `bytes`: 0, or the code of the failure. A log that
+// is not there is empty; one that cannot be read in full is never replaced by a cut copy.
+int existingBytes(FileSystem& files, const std::string& name, std::string& bytes) {
+  bytes.clear();
   OpenResult existing = files.open(name, FileAccess::ReadOnly, FileShare::Shared);
-  std::string bytes;
+  if (existing.error == kOsFileNotFound) return kOsOk;
+  if (existing.error != kOsOk || !existing.file)
+    return existing.error ? existing.error : kOsReadFault;
   uint64_t size = 0;
-  if (existing.error != kOsOk || !existing.file || existing.file->size(size) != kOsOk) return bytes;
+  if (int error = existing.file->size(size); error != kOsOk) return error;
   bytes.resize(size);
   IoResult read = existing.file->readAt(0, bytes.data(), bytes.size());
-  bytes.resize(read.bytes);
-  return bytes;
+  if (read.error != kOsOk) return read.error;
+  return read.bytes == size ? kOsOk : kOsReadFault;
 }
 
 // Why a file could not be written, in words, with the code as the error records give it.
@@ -182,7 +187,9 @@ void LOGERROR(Process& proc, const ErrorRecord& e) {
   // log, never an empty or a cut one, and says so.
   auto writeLog = [&](const std::string& name) -> int {
     std::string whole;
-    if (proc.settings.errorLogAppend) whole = existingBytes(files, name);
+    if (proc.settings.errorLogAppend) {
+      if (int error = existingBytes(files, name, whole); error != kOsOk) return error;
+    }
     whole += text;
     return files.replaceWhole(name, whole);
   };

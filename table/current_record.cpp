@@ -10,10 +10,8 @@ void CurrentRecord::reset(uint32_t recordLength) {
 }
 
 void CurrentRecord::release() {
-  own_.clear();
-  useOwnBuffer();
-  valid_ = changed_ = appended_ = false;
-  touchedFrom_ = touchedTo_ = 0;
+  reset(0);
+  own_.shrink_to_fit();
 }
 
 IoResult CurrentRecord::fetch(RecordStore& store, uint32_t n, uint32_t recordCount) {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "core/error_record.h"
-#include "core/process.h"
 #include "core/value.h"
 #include "platform/files.h"
 #include "table/current_record.h"

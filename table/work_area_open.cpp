@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/process.h"
 #include "platform/files.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"

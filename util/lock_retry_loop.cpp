@@ -31,12 +31,12 @@ Value retryLoop(Process& proc, Value seconds, WaitPlace place, const std::functi
   const Value halfSecond = Value::floating(0.5, 1);
   while (unlimited || remaining > 0) {
     if (place == WaitPlace::BeforeAttempt) {
-      INKEY(proc, halfSecond);
+      INKEY(proc, halfSecond, where);
       remaining -= 0.5;
       if (attempt()) return Value::logical(true);
     } else {
       if (attempt()) return Value::logical(true);
-      INKEY(proc, halfSecond);
+      INKEY(proc, halfSecond, where);
       remaining -= 0.5;
     }
   }

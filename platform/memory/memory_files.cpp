@@ -327,6 +327,7 @@ int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
 }
 
 int MemoryFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+  if (int unusable = unusableNameCode(name)) return unusable;
   std::string key = resolve(name);
   if (key.empty() || directories_.count(key)) return kOsAccessDenied;
   if (!parentExists(key)) return kOsPathNotFound;

@@ -97,12 +97,4 @@ std::string PosixFileSystem::actualName(std::string_view name) {
   return path;
 }
 
-bool parentDirectoryExists(const std::string& path) {
-  NameParts parts = splitName(path);
-  if (parts.directory.empty()) return true;
-  struct stat st;
-  std::string dir(parts.directory);
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace przelicz

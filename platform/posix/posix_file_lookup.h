@@ -13,7 +13,4 @@ namespace przelicz {
 // written, so that a later system call reports it missing or creates it.
 std::string resolvePosixPath(std::string_view name);
 
-// Whether the directory that would hold `path` exists (for telling 2 from 3).
-bool parentDirectoryExists(const std::string& path);
-
 }  // namespace przelicz

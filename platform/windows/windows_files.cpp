@@ -232,6 +232,7 @@ int WindowsFileSystem::rename(std::string_view from, std::string_view to) {
 }
 
 int WindowsFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+  if (int unusable = unusableNameCode(name)) return unusable;
   const std::string target(name);
   // The new file beside the old one: GetTempFileNameA creates it under a name nobody uses.
   std::string folder(splitName(target).directory);
