@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -130,6 +132,29 @@ class LeasedFiles {
   std::vector<Key> keys_;  // a handful at most: the tables of one run and their memo files
 };
 
+// Whether some program holds a lease (or an NFS server a delegation) on the file of `st`, as
+// /proc/locks tells. Opening such a file, even with O_NONBLOCK and refused with EWOULDBLOCK,
+// starts the break of that lease: the kernel signals the holder and takes the lease away once
+// the break time is over. A refused open of ours would so quietly leave the holder (another
+// run of this job, say) with the sentinel alone; the file is "in use" without an open. Where
+// /proc is not there nothing is known and the open goes ahead.
+bool leasedBySomebody(const struct stat& st) {
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks) return false;
+  // A line names the file as " MAJOR:MINOR:INODE " (the device in hex, the inode in decimal).
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  char line[512];
+  bool leased = false;
+  while (!leased && std::fgets(line, sizeof line, locks)) {
+    leased =
+        (std::strstr(line, " LEASE ") || std::strstr(line, " DELEG ")) && std::strstr(line, file);
+  }
+  std::fclose(locks);
+  return leased;
+}
+
 // The write lease of an exclusive open: Linux's nearest thing to a share mode.
 //
 // The sentinel lock keeps out only the programs that take it. A write lease is granted only
@@ -137,8 +162,8 @@ class LeasedFiles {
 // opened it, with or without locks), and while we hold it, another process's open() of the
 // file waits until we give it up or until the system's lease-break time
 // (/proc/sys/fs/lease-break-time, 45 s by default) runs out; an open with O_NONBLOCK is
-// refused with EWOULDBLOCK instead. The lease belongs to the open file description and ends
-// when the file is closed.
+// refused with EWOULDBLOCK instead, but starts the break all the same (see leasedBySomebody).
+// The lease belongs to the open file description and ends when the file is closed.
 //
 // - Refused with EAGAIN or EBUSY: somebody has the file open. That is "in use", as a refused
 //   sentinel is.
@@ -567,7 +592,8 @@ OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool re
     }
     if (found) {
       if (!S_ISREG(reached.look.st.st_mode)) return OpenResult{kOsAccessDenied, nullptr};
-      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st))) {
+      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st)) ||
+          leasedBySomebody(reached.look.st)) {
         return OpenResult{kOsSharingViolation, nullptr};
       }
     }
@@ -600,7 +626,7 @@ bool openElsewhere(int folder, const std::string& last) {
   Descriptor held;
   LastPart look = lookAt(folder, last, held);
   if (look.error != kOsOk || !S_ISREG(look.st.st_mode)) return false;
-  if (LeasedFiles::ofProcess().holds(keyOf(look.st))) return true;
+  if (LeasedFiles::ofProcess().holds(keyOf(look.st)) || leasedBySomebody(look.st)) return true;
   int fd = ::openat(folder, last.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == EWOULDBLOCK;
   bool inUse = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;

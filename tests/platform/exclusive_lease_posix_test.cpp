@@ -1,14 +1,17 @@
 // An exclusive open on Linux holds a write lease, and the process never breaks it itself:
 // every later open, create, erase or rename of that file within the process is refused as
 // "in use" without opening the file again, whatever case the name is written in.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/posix/posix_files.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace przelicz {
@@ -83,6 +86,40 @@ TEST(ExclusiveLeaseTest, TheProcessNeverBreaksItsOwnLease) {
   OpenResult again = another.open(dir.file("as.dbf"), FileAccess::ReadWrite, FileShare::Exclusive);
   ASSERT_TRUE(again.file);
   EXPECT_EQ(again.file->exclusiveGuard(), "lease");
+}
+
+// Another program's lease (here python's, as another run of the job would hold it) is never
+// broken by an open of ours that it refuses: opening the file at all, even without waiting,
+// would start the break and leave that program unguarded once the break time is over.
+TEST(ExclusiveLeaseTest, AnotherProgramsLeaseIsLeftAlone) {
+  const char* const python = "/usr/bin/python3";
+  if (::access(python, X_OK) != 0) GTEST_SKIP() << "needs " << python;
+  testing::TempFolder dir;
+  std::ofstream(dir.file("AS.DBF")) << "table";
+  testing::ChildProcess holder({.argv = {python, "-c",
+                                         "import fcntl, os, sys\n"
+                                         "fd = os.open('AS.DBF', os.O_RDWR)\n"
+                                         "fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)\n"
+                                         "print('ready', flush=True)\n"
+                                         "sys.stdin.read()\n"
+                                         "print(fcntl.fcntl(fd, fcntl.F_GETLEASE), flush=True)\n"},
+                                .dir = dir.path(),
+                                .inputPipe = true});
+  ASSERT_EQ(holder.readLine(), "ready");
+  ASSERT_EQ(leaseState(dir.file("AS.DBF")), "ACTIVE");
+
+  PosixFileSystem files;
+  for (FileShare share : {FileShare::Shared, FileShare::Exclusive}) {
+    EXPECT_EQ(files.open(dir.file("as.dbf"), FileAccess::ReadOnly, share).error,
+              kOsSharingViolation);
+  }
+  EXPECT_EQ(files.erase(dir.file("AS.DBF")), kOsSharingViolation);
+  EXPECT_EQ(files.rename(dir.file("AS.DBF"), dir.file("B.DBF")), kOsSharingViolation);
+  EXPECT_EQ(leaseState(dir.file("AS.DBF")), "ACTIVE") << "a break of the other lease was started";
+
+  holder.closeInput();
+  EXPECT_EQ(holder.readLine(), std::to_string(F_WRLCK)) << "the other program lost its lease";
+  EXPECT_EQ(holder.wait(), 0);
 }
 
 }  // namespace
