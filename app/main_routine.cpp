@@ -14,11 +14,7 @@ void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/,
     Process& proc;
     ~TerminationNote() {
       if (proc.terminatedBy == 0 || !proc.closingNote.empty()) return;
-      try {
-        proc.closingNote = "Ended by " + signalName(proc.terminatedBy) +
-                           " before the recalculation; the table was not changed\n";
-      } catch (...) {
-      }
+      noteTermination(proc, [] { return " before the recalculation; the table was not changed"; });
     }
   } note{proc};
   Settings& s = proc.settings;

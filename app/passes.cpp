@@ -50,6 +50,14 @@ std::string signalName(int sig) {
   return "signal " + std::to_string(sig);
 }
 
+void noteTermination(Process& proc, const std::function<std::string()>& where) {
+  try {
+    proc.closingNote = "Ended by " + signalName(proc.terminatedBy) + where() + "\n";
+  } catch (...) {
+    // No memory for the note: the exit code still tells the signal.
+  }
+}
+
 namespace {
 
 // How far the passes got. When a termination signal ends the run inside a pass, the table
@@ -61,15 +69,12 @@ class PassProgress {
   explicit PassProgress(Process& proc) : proc_(proc) {}
   ~PassProgress() {
     if (proc_.terminatedBy == 0 || pass_ == 0) return;
-    try {
-      proc_.closingNote = "Ended by " + signalName(proc_.terminatedBy) + " in pass " +
-                          std::to_string(pass_) + " of 2 (" + (pass_ == 1 ? "CENAM" : "CENA2M") +
-                          ") after " + std::to_string(done_) +
-                          " records; a new run completes the work (the new prices depend only "
-                          "on CENA_PZ and PODATEK0)\n";
-    } catch (...) {
-      // No memory for the note: the exit code still tells the signal.
-    }
+    noteTermination(proc_, [&] {
+      return " in pass " + std::to_string(pass_) + " of 2 (" + (pass_ == 1 ? "CENAM" : "CENA2M") +
+             ") after " + std::to_string(done_) +
+             " records; a new run completes the work (the new prices depend only on CENA_PZ and "
+             "PODATEK0)";
+    });
   }
   PassProgress(const PassProgress&) = delete;
   PassProgress& operator=(const PassProgress&) = delete;

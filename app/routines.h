@@ -4,6 +4,7 @@
 // (call_frames.h).
 #pragma once
 
+#include <functional>
 #include <source_location>
 #include <string>
 
@@ -23,5 +24,8 @@ void recalculatePrices(Process& proc, std::source_location where = std::source_l
 
 // The name of a termination signal as kill(1) gives it ("SIGTERM"), or "signal n".
 std::string signalName(int sig);
+// Leaves the closing note of a run ended by a termination signal: "Ended by SIGTERM" and what
+// `where` says of how far it got (built only then; no memory for it: no note).
+void noteTermination(Process& proc, const std::function<std::string()>& where);
 
 }  // namespace przelicz

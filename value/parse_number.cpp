@@ -255,8 +255,20 @@ ParsedNumber parseNumberReference(const char* text, size_t length) {
   p.integer = p.isDouble ? 0 : a;
   p.real = p.isDouble ? d : static_cast<double>(a);
   p.decimals = clampToInt(k + r);
+  // The width rule written out here again, not shared with parseNumber, so that the two are
+  // checked against each other.
   const int byMagnitude = p.isDouble ? widthByMagnitude(p.real) : widthByMagnitudeLong(a);
-  p.width = widthOfNumber(byMagnitude, w, k + r, length, negative, p.real == 0);
+  if (byMagnitude == 20 || w > 10) {
+    p.width = byMagnitude;
+  } else if (k + r == 0) {
+    p.width = clampToInt(static_cast<int64_t>(length));
+  } else if (w == 0) {
+    p.width = 1;
+  } else if (negative && w == 1 && p.real != 0) {
+    p.width = 2;
+  } else {
+    p.width = static_cast<int>(w);
+  }
   return p;
 }
 
