@@ -295,7 +295,7 @@ bool WorkArea::commitTable() {
   bool ok = flushPending();
   if (header_.outOfDate() && !writeTableHeader()) ok = false;
   const bool memoWritten = memo_.takeWritten();
-  if (context_.settings().hardCommit) {
+  if (settings_.hardCommit) {
     if (dataWritten_ && dataFile_) dataFile_->flush();
     if (memoWritten && memo_.isOpen()) memo_.file()->flush();
   }
@@ -318,7 +318,7 @@ void WorkArea::closeTable() {
     flushPending();
     unlockRequest(0);
     if (header_.outOfDate()) writeTableHeader();
-    if (context_.settings().hardCommit) commitTable();
+    if (settings_.hardCommit) commitTable();
   }
   closeFiles();
 }

@@ -665,10 +665,7 @@ bool PosixFileSystem::exists(std::string_view name) {
   std::string slashed = withSlashes(name);
   if (slashed.back() == '/') return false;
   NameParts parts = splitName(slashed);
-  if (!hasWildcards(parts.last)) {
-    struct stat st;
-    return ::stat(resolvePosixPath(slashed).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  }
+  if (!hasWildcards(parts.last)) return !actualName(slashed).empty();
   // A pattern matches as the Windows directory search does: without regard to case.
   std::string directory =
       parts.directory.empty() ? std::string(".") : resolvePosixPath(parts.directory);
