@@ -12,15 +12,6 @@ namespace przelicz {
 
 namespace {
 
-// The window's place (message_window.h): the frame, the saved region one row taller, and
-// the message's row inside the frame.
-constexpr int kTop = kMessageWindow.top, kLeft = kMessageWindow.left,
-              kBottom = kMessageWindow.bottom, kRight = kMessageWindow.right,
-              kSavedBottom = kMessageWindow.savedBottom;
-constexpr int kMessageRow = kMessageWindow.messageRow,
-              kInteriorWidth = kMessageWindow.interiorWidth,
-              kInteriorLeft = kMessageWindow.interiorLeft;
-
 Value integer(int n) { return Value::integer(n); }
 
 // LEN(text) of the message, at the routine's statement `where`; a missing or non-text message
@@ -47,30 +38,35 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   const bool numericMode = count == 2 && mode.isNumeric();
   Value saved;
   if (count == 1 || numericMode)
-    saved = Value::text(
-        SAVESCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight)));
+    saved =
+        Value::text(SAVESCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+                               integer(kMessageWindow.savedBottom), integer(kMessageWindow.right)));
 
   const Value oldColor = Value::text(SETCOLOR(proc));
   SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight));
-  SETPOS(proc, integer(kTop), integer(kLeft));
+  SCROLL(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+         integer(kMessageWindow.bottom), integer(kMessageWindow.right));
+  SETPOS(proc, integer(kMessageWindow.top), integer(kMessageWindow.left));
 
   const double modeValue = numericMode ? mode.asDouble() : 0.0;
   if (numericMode && modeValue != 1) {
     SETCOLOR(proc, Value::text("W+/R"));
-    DISPBOX(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight), integer(2));
+    DISPBOX(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+            integer(kMessageWindow.bottom), integer(kMessageWindow.right), integer(2));
     SETCOLOR(proc, Value::text(modeValue == 0 ? "\"RG+/N\"" : "\"R+/N\""));
   } else {
     SETCOLOR(proc, Value::text("0/7"));
-    DISPBOX(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight), integer(2));
+    DISPBOX(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+            integer(kMessageWindow.bottom), integer(kMessageWindow.right), integer(2));
     SETCOLOR(proc, Value::text("\"W+/N\""));
   }
 
   const int64_t length = messageLength(proc, text);
   // INT((41 - LEN(text)) / 2) + 31: the odd column goes to the right.
   const int64_t start =
-      static_cast<int64_t>(std::trunc((kInteriorWidth - length) / 2.0)) + kInteriorLeft;
-  DEVPOS(proc, integer(kMessageRow), Value::longInteger(start));
+      static_cast<int64_t>(std::trunc((kMessageWindow.interiorWidth - length) / 2.0)) +
+      kMessageWindow.interiorLeft;
+  DEVPOS(proc, integer(kMessageWindow.messageRow), Value::longInteger(start));
   DEVOUT(proc, text);
 
   // Without a screen nobody could read a message that waits to be read; a log can.
@@ -87,7 +83,8 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
 
   SETCOLOR(proc, oldColor);
   if (!saved.isNil())
-    RESTSCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight), saved);
+    RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+               integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
   DEVPOS(proc, integer(row), integer(col));
   return Value::logical(true);
 }

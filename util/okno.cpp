@@ -11,14 +11,8 @@ namespace przelicz {
 
 namespace {
 
-// The message window's place, its saved region one row taller, and the answer box that
-// cuts through the window's bottom line into that extra row.
-constexpr int kTop = kMessageWindow.top, kLeft = kMessageWindow.left,
-              kBottom = kMessageWindow.bottom, kRight = kMessageWindow.right,
-              kSavedBottom = kMessageWindow.savedBottom;
-constexpr int kQuestionRow = kMessageWindow.messageRow,
-              kInteriorWidth = kMessageWindow.interiorWidth,
-              kInteriorLeft = kMessageWindow.interiorLeft;
+// The answer box, which cuts through the message window's bottom line into the extra row of
+// its saved region (message_window.h).
 constexpr int kBoxTop = 18, kBoxLeft = 37, kBoxBottom = 20, kBoxRight = 65;
 constexpr int kPromptRow = 19, kPromptCol = 38;
 constexpr std::string_view kPrompt = "      [T/N]  ? ";
@@ -39,14 +33,17 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
     return Value::logical(true);
   }
 
-  const Value saved = Value::text(
-      SAVESCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight)));
+  const Value saved =
+      Value::text(SAVESCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+                             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right)));
   const Value oldColor = Value::text(SETCOLOR(proc));
   SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight));
-  SETPOS(proc, integer(kTop), integer(kLeft));
+  SCROLL(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+         integer(kMessageWindow.bottom), integer(kMessageWindow.right));
+  SETPOS(proc, integer(kMessageWindow.top), integer(kMessageWindow.left));
   SETCOLOR(proc, Value::text("0/7"));
-  DISPBOX(proc, integer(kTop), integer(kLeft), integer(kBottom), integer(kRight), integer(2));
+  DISPBOX(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+          integer(kMessageWindow.bottom), integer(kMessageWindow.right), integer(2));
 
   // The quotes belong to the colour text, as in the message window: the colour reader
   // takes them as they come.
@@ -54,9 +51,10 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
   const std::string text = textArgument(proc, question, 1111, "LEN");
   // INT((41 - LEN(question)) / 2) + 31: the odd column goes to the right.
   const int64_t start =
-      static_cast<int64_t>(std::trunc((kInteriorWidth - static_cast<double>(text.size())) / 2.0)) +
-      kInteriorLeft;
-  DEVPOS(proc, integer(kQuestionRow), Value::longInteger(start));
+      static_cast<int64_t>(
+          std::trunc((kMessageWindow.interiorWidth - static_cast<double>(text.size())) / 2.0)) +
+      kMessageWindow.interiorLeft;
+  DEVPOS(proc, integer(kMessageWindow.messageRow), Value::longInteger(start));
   DEVOUT(proc, question);
 
   SETCOLOR(proc, Value::text(""));
@@ -89,7 +87,8 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
                                                      : static_cast<char>(key)));
 
   SETCOLOR(proc, oldColor);
-  RESTSCREEN(proc, integer(kTop), integer(kLeft), integer(kSavedBottom), integer(kRight), saved);
+  RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
+             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
   DEVPOS(proc, integer(row), integer(col));
   return Value::logical(answer.isText() && !answer.asText().empty() &&
                         textStartsWith(answer.asText(), "T"));
