@@ -1,6 +1,6 @@
 # The runtime as a library for the office's other programs. `cmake --install` puts, in the
 # install component "development":
-#   lib/libprzelicz.a              every layer but the program's own routines (app/) and the
+#   lib/libprzelicz.a              (lib/<multiarch>/ on Debian) every layer but the program's own routines (app/) and the
 #                                  in-memory test platform, in one static library
 #   include/przelicz/<folder>/     the headers a program calls (PRZELICZ_PUBLIC_HEADERS)
 #   lib/cmake/przelicz/            the CMake package: find_package(przelicz CONFIG) gives the
@@ -11,6 +11,14 @@
 # so a caller's inline arithmetic follows them too.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+# On Debian the library goes to the multiarch folder (lib/x86_64-linux-gnu) under every
+# prefix, where pkg-config and find_package look for it, also when cross-building.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT WIN32)
+  set(PRZELICZ_LIBRARY_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+else()
+  set(PRZELICZ_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 # The headers a program needs to run a routine of its own under the start-up and shutdown and
 # to call the library's routines and the layer commands they build on. Every header they
@@ -38,9 +46,11 @@ endforeach()
 add_library(przelicz_library STATIC ${library_objects})
 set_target_properties(przelicz_library PROPERTIES OUTPUT_NAME przelicz EXPORT_NAME przelicz
                                                   ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-set(PRZELICZ_USAGE_OPTIONS -ffp-contract=off -fno-fast-math -mlong-double-80)
+# -fno-fast-math only undoes a caller's -ffast-math that comes before it; the .pc file leaves
+# it out (Debian's lintian refuses math options there), the README says why it is needed.
+set(PRZELICZ_USAGE_OPTIONS -ffp-contract=off -mlong-double-80)
 target_compile_features(przelicz_library INTERFACE cxx_std_20)
-target_compile_options(przelicz_library INTERFACE ${PRZELICZ_USAGE_OPTIONS})
+target_compile_options(przelicz_library INTERFACE ${PRZELICZ_USAGE_OPTIONS} -fno-fast-math)
 target_include_directories(przelicz_library INTERFACE
                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/przelicz>)
 set(pc_requires "")
@@ -59,14 +69,14 @@ if(PRZELICZ_ASAN)
 endif()
 
 install(TARGETS przelicz_library EXPORT przelicz_targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+        ARCHIVE DESTINATION ${PRZELICZ_LIBRARY_DIR} COMPONENT development)
 foreach(header IN LISTS PRZELICZ_PUBLIC_HEADERS)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/przelicz/${folder} COMPONENT development)
 endforeach()
 
-set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/przelicz)
+set(package_dir ${PRZELICZ_LIBRARY_DIR}/cmake/przelicz)
 install(EXPORT przelicz_targets NAMESPACE przelicz:: FILE przelicz-targets.cmake
         DESTINATION ${package_dir} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/przelicz-config.cmake.in
@@ -79,13 +89,13 @@ install(FILES ${PROJECT_BINARY_DIR}/package/przelicz-config.cmake
         DESTINATION ${package_dir} COMPONENT development)
 
 # The .pc file finds its prefix from its own place, so the tree may be installed anywhere.
-set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(pc_dir ${PRZELICZ_LIBRARY_DIR}/pkgconfig)
 file(RELATIVE_PATH pc_to_prefix /root/${pc_dir} /root)
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 list(JOIN PRZELICZ_USAGE_OPTIONS " " pc_cflags)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package/przelicz.pc CONTENT
 "prefix=\${pcfiledir}/${pc_to_prefix}
-libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+libdir=\${prefix}/${PRZELICZ_LIBRARY_DIR}
 includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/przelicz
 
 Name: przelicz

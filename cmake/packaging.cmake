@@ -87,4 +87,35 @@ else()
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 
+# The library for the office's other programs (cmake/library.cmake, install component
+# "development"). On Linux it is a package of its own beside the program's, libprzelicz-dev,
+# with the copyright and changelog every Debian package carries; the Windows zip holds it
+# beside the program (lib/, include/przelicz/, lib/cmake/przelicz/).
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libprzelicz-dev COMPONENT development)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  # Each package's description begins with its own summary line: CPack would put the
+  # program's summary before both.
+  set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION
+      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+  # Unspecified: every install rule that names no component, the program's.
+  set(CPACK_COMPONENTS_ALL Unspecified development)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME przelicz)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libprzelicz-dev)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libtermkey-dev")
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+      "runtime of przelicz for programs over dBASE tables (static library)\n"
+      "The run-time library under the price-recalculation job przelicz, for the\n"
+      "office's other programs: dBASE tables shared between workstations with\n"
+      "record and file locks, the console screen and keyboard, the error handling\n"
+      "with its dialog and error.log, the process start-up and shutdown, and the\n"
+      "office's utility routines (a confirmation window, text files, table\n"
+      "creation with its log, lock and append retries). It holds libprzelicz.a,\n"
+      "its headers, a CMake package (przelicz::przelicz) and a pkg-config file.")
+  string(JOIN "" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION ${CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION})
+endif()
+
 include(CPack)

@@ -120,7 +120,11 @@ TEST(InstallE2eTest, DebianPackageDescribesItselfAndRunsWhenUnpacked) {
                      shellQuoted(work.path()) + " 2>&1");
   std::string deb;
   for (const auto& entry : fs::directory_iterator(work.path())) {
-    if (entry.path().extension() == ".deb") deb = entry.path().string();
+    // The program's package; the development package (libprzelicz-dev) lies beside it.
+    std::string name = entry.path().filename().string();
+    if (name.rfind("przelicz_", 0) == 0 && entry.path().extension() == ".deb") {
+      deb = entry.path().string();
+    }
   }
   ASSERT_NE(deb, "") << "no .deb made";
   EXPECT_EQ(fs::path(deb).filename().string().rfind("przelicz_" PRZELICZ_PROJECT_VERSION "_", 0),
