@@ -17,19 +17,20 @@ void MAIN(Process& proc, const Value& /*PAR: accepted and never read*/,
       noteTermination(proc, [] { return " before the recalculation; the table was not changed"; });
     }
   } note{proc};
-  Settings& s = proc.settings;
-  s.exclusive = false;
-  s.century = true;
-  s.softSeek = true;
-  s.deleted = true;  // the passes skip records marked deleted
-  s.scoreboard = false;
-  s.dateFormat = s.century ? "dd.mm.yyyy" : "dd.mm.yy";
-  s.bell = false;
-  s.wrap = true;
-  s.confirm = true;
-  SETCANCEL(proc, Value::logical(false));
-  s.insert = true;
-  SETCURSOR(proc, Value::integer(0));
+  const Value on = Value::logical(true), off = Value::logical(false);
+  SET(proc, kSetExclusive, off);
+  SET(proc, kSetCentury, on);
+  SET(proc, kSetSoftSeek, on);
+  SET(proc, kSetDeleted, on);  // the passes skip records marked deleted
+  SET(proc, kSetScoreboard, off);
+  SET(proc, kSetDateFormat,
+      Value::text(SET(proc, kSetCentury).asLogical() ? "dd.mm.yyyy" : "dd.mm.yy"));
+  SET(proc, kSetBell, off);
+  SET(proc, kSetWrap, on);
+  SET(proc, kSetConfirm, on);
+  SET(proc, kSetCancel, off);
+  SET(proc, kSetInsert, on);
+  SET(proc, kSetCursor, Value::integer(0));
 
   // Clear the screen in the current colours and put the position at the top left.
   SCROLL(proc);

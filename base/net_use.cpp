@@ -3,6 +3,7 @@
 #include "core/call_frames.h"
 #include "core/error_record.h"
 #include "core/process.h"
+#include "core/text_compare.h"
 #include "screen/screen.h"
 #include "table/commands.h"
 #include "value/arithmetic.h"
@@ -20,11 +21,6 @@ std::string upper(std::string text) {
 
 Value integer(int n) { return Value::integer(n); }
 
-// `a = b` with exact comparison off: true when b is empty or a begins with b.
-bool beginsWith(const std::string& a, std::string_view b) {
-  return a.size() >= b.size() && a.compare(0, b.size(), b) == 0;
-}
-
 }  // namespace
 
 Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE, Value WAIT,
@@ -37,7 +33,7 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
   const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
   if (exclusive && FILE.isText()) {
     const std::string name = upper(FILE.asText());
-    if (!beginsWith(name, "ROB\\") && !beginsWith(name, "STRUKT")) {
+    if (!textEquals(proc.settings, name, "ROB\\") && !textEquals(proc.settings, name, "STRUKT")) {
       const Value notice[] = {Value::text("Otwieram plik " + FILE.asText() + ".dbf"),
                               Value::text("...")};
       _OKNO_(proc, notice);

@@ -41,8 +41,6 @@ std::string place(std::string_view name, int line) {
 
 ScreenDump dumpScreen(Process& proc) {
   ScreenDump dump;
-  dump.colorSpec = SETCOLOR(proc);
-  dump.cursorStyle = SETCURSOR(proc);
   dump.maxCol = MAXCOL(proc);
   dump.maxRow = MAXROW(proc);
   const ScreenBuffer& buffer = screenState(proc).buffer;
@@ -185,15 +183,16 @@ void LOGERROR(Process& proc, const ErrorRecord& e) {
   FileSystem& files = proc.platform.files;
   // The log is replaced whole (or not at all), so a run that cannot write it leaves the old
   // log, never an empty or a cut one, and says so.
+  const bool append = SET(proc, kSetErrorLogAppend).asLogical();
   auto writeLog = [&](const std::string& name) -> int {
     std::string whole;
-    if (proc.settings.errorLogAppend) {
+    if (append) {
       if (int error = existingBytes(files, name, whole); error != kOsOk) return error;
     }
     whole += text;
     return files.replaceWhole(name, whole);
   };
-  std::string name = proc.settings.errorLog;
+  std::string name = SET(proc, kSetErrorLog).asText();
   int error = writeLog(name);
   if (error != kOsOk && lowerCase(name) != "error.log") error = writeLog(name = "error.log");
   if (error != kOsOk) {

@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "runtime/build_info.h"
 #include "runtime/error_message.h"
+#include "screen/set.h"
 
 namespace przelicz {
 
@@ -49,8 +50,64 @@ std::string traceLineNumber(int line) {
 
 namespace {
 
-const char* onOff(bool b) { return b ? "On" : "Off"; }
 const char* trueFalse(bool b) { return b ? "True" : "False"; }
+
+// How the log shows a setting: a switch as On or Off, a logical as True or False, numbers
+// without leading spaces, texts as they are.
+enum class Shown { OnOff, TrueFalse, Plain };
+
+struct SettingLine {
+  std::string_view label;
+  int number;
+  Shown shown;
+};
+
+constexpr SettingLine kSettingLines[] = {
+    {"Exact is ........: ", kSetExact, Shown::OnOff},
+    {"Fixed is ........: ", kSetFixed, Shown::OnOff},
+    {"Decimals is at ..: ", kSetDecimals, Shown::Plain},
+    {"Date Format is ..: ", kSetDateFormat, Shown::Plain},
+    {"Epoch is ........: ", kSetEpoch, Shown::Plain},
+    {"Path is .........: ", kSetPath, Shown::Plain},
+    {"Default is ......: ", kSetDefault, Shown::Plain},
+    {"Exclusive is ....: ", kSetExclusive, Shown::OnOff},
+    {"SoftSeek is .....: ", kSetSoftSeek, Shown::OnOff},
+    {"Unique is .......: ", kSetUnique, Shown::OnOff},
+    {"Deleted is ......: ", kSetDeleted, Shown::OnOff},
+    {"Cancel is .......: ", kSetCancel, Shown::OnOff},
+    {"Debug is ........: ", kSetDebug, Shown::TrueFalse},
+    {"Color is ........: ", kSetColor, Shown::Plain},
+    {"Cursor is .......: ", kSetCursor, Shown::Plain},
+    {"Console is ......: ", kSetConsole, Shown::OnOff},
+    {"Alternate is ....: ", kSetAlternate, Shown::OnOff},
+    {"AltFile is ......: ", kSetAltFile, Shown::Plain},
+    {"Device is .......: ", kSetDevice, Shown::Plain},
+    {"Printer is ......: ", kSetPrinter, Shown::TrueFalse},
+    {"PrintFile is ....: ", kSetPrintFile, Shown::Plain},
+    {"Margin is .......: ", kSetMargin, Shown::Plain},
+    {"Bell is .........: ", kSetBell, Shown::OnOff},
+    {"Confirm is ......: ", kSetConfirm, Shown::OnOff},
+    {"Escape is .......: ", kSetEscape, Shown::OnOff},
+    {"Insert is .......: ", kSetInsert, Shown::OnOff},
+    {"Intensity is ....: ", kSetIntensity, Shown::OnOff},
+    {"Scoreboard is ...: ", kSetScoreboard, Shown::OnOff},
+    {"Delimeters is ...: ", kSetDelimiters, Shown::OnOff},
+    {"Delimchars is ...: ", kSetDelimChars, Shown::Plain},
+    {"Wrap is .........: ", kSetWrap, Shown::OnOff},
+    {"Message is ......: ", kSetMessage, Shown::Plain},
+    {"MCenter is ......: ", kSetMCenter, Shown::OnOff},
+};
+
+// A setting's value as its line shows it; NIL shows nothing.
+std::string settingText(const Value& value, Shown shown) {
+  if (value.isLogical()) {
+    const bool on = value.asLogical();
+    return shown == Shown::OnOff ? (on ? "On" : "Off") : trueFalse(on);
+  }
+  if (value.isNumeric()) return std::to_string(value.asInt64());
+  if (value.isText()) return value.asText();
+  return {};
+}
 
 }  // namespace
 
@@ -60,14 +117,14 @@ std::string buildErrorLog(Process& proc, const ErrorRecord& e, const ScreenDump&
     log += text;
     log += "\r\n";
   };
-  const Settings& s = proc.settings;
   SystemServices& sys = proc.platform.system;
   LocalDateTime now = sys.localDateTime();
   char buf[64];
 
   line(centred(" Error log file ", 79, '*'));
   line();
-  line("Date ............: " + formatDate(s.dateFormat, now.year, now.month, now.day));
+  line("Date ............: " +
+       formatDate(SET(proc, kSetDateFormat).asText(), now.year, now.month, now.day));
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   line(std::string("Time ............: ") + buf);
   line("Available Memory : " + std::to_string(sys.availablePhysicalKB()));
@@ -81,39 +138,9 @@ std::string buildErrorLog(Process& proc, const ErrorRecord& e, const ScreenDump&
   line();
   line(centred(" Environmental Information ", 79, '-'));
   line();
-  line(std::string("Exact is ........: ") + onOff(s.exact));
-  line(std::string("Fixed is ........: ") + onOff(s.fixed));
-  line("Decimals is at ..: " + std::to_string(s.decimals));
-  line("Date Format is ..: " + s.dateFormat);
-  line("Epoch is ........: " + std::to_string(s.epoch));
-  line("Path is .........: " + s.path);
-  line("Default is ......: " + s.defaultDir);
-  line(std::string("Exclusive is ....: ") + onOff(s.exclusive));
-  line(std::string("SoftSeek is .....: ") + onOff(s.softSeek));
-  line(std::string("Unique is .......: ") + onOff(s.unique));
-  line(std::string("Deleted is ......: ") + onOff(s.deleted));
-  line(std::string("Cancel is .......: ") + onOff(s.cancel));
-  line(std::string("Debug is ........: ") + trueFalse(s.debug));
-  line("Color is ........: " + screen.colorSpec);
-  line("Cursor is .......: " + std::to_string(screen.cursorStyle));
-  line(std::string("Console is ......: ") + onOff(s.console));
-  line(std::string("Alternate is ....: ") + onOff(s.alternate));
-  line("AltFile is ......: " + s.altFile);
-  line("Device is .......: " + s.device);
-  line(std::string("Printer is ......: ") + trueFalse(s.printer));
-  line("PrintFile is ....: " + s.printFile);
-  line("Margin is .......: " + std::to_string(s.margin));
-  line(std::string("Bell is .........: ") + onOff(s.bell));
-  line(std::string("Confirm is ......: ") + onOff(s.confirm));
-  line(std::string("Escape is .......: ") + onOff(s.escape));
-  line(std::string("Insert is .......: ") + onOff(s.insert));
-  line(std::string("Intensity is ....: ") + onOff(s.intensity));
-  line(std::string("Scoreboard is ...: ") + onOff(s.scoreboard));
-  line(std::string("Delimeters is ...: ") + onOff(s.delimiters));
-  line("Delimchars is ...: " + s.delimChars);
-  line(std::string("Wrap is .........: ") + onOff(s.wrap));
-  line("Message is ......: " + std::to_string(s.message));
-  line(std::string("MCenter is ......: ") + onOff(s.mcenter));
+  for (const SettingLine& setting : kSettingLines) {
+    line(std::string(setting.label) + settingText(SET(proc, setting.number), setting.shown));
+  }
   line();
   int c = screen.maxCol;
   line(c > 0 ? centred("Detailed Work Area Items", c, '=') : "Detailed Work Area Items ");

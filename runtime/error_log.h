@@ -9,12 +9,10 @@
 
 namespace przelicz {
 
-// What the log shows of the console: the colour setting and cursor style, and the
-// characters of every row (attributes left out) with MAXCOL() and MAXROW() at the moment of
-// writing.
+// What the log shows of the console: the characters of every row (attributes left out)
+// with MAXCOL() and MAXROW() at the moment of writing. (The colour and cursor settings are
+// read with the other settings.)
 struct ScreenDump {
-  std::string colorSpec;
-  int cursorStyle = 0;
   int maxCol = -1;
   int maxRow = -1;
   std::vector<std::string> rows;  // empty when the screen has no cells

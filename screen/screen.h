@@ -9,4 +9,5 @@
 #include "screen/keyboard.h"
 #include "screen/position.h"
 #include "screen/regions.h"
+#include "screen/set.h"
 #include "screen/text_output.h"

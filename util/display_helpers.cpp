@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "core/call_frames.h"
+#include "core/process.h"
+#include "core/text_compare.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 #include "util/text_helpers.h"
@@ -34,7 +36,7 @@ Value MIESIAC(Process& proc, const Value& month, const Value& year, std::source_
   for (size_t i = 0; i < kNames.size(); ++i) {
     const char number[3] = {static_cast<char>('0' + (i + 1) / 10),
                             static_cast<char>('0' + (i + 1) % 10), 0};
-    if (textStartsWith(m, number)) {
+    if (textEquals(proc.settings, m, number)) {
       name = kNames[i];
       break;
     }

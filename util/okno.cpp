@@ -3,6 +3,7 @@
 #include "base/message_window.h"
 #include "core/call_frames.h"
 #include "core/process.h"
+#include "core/text_compare.h"
 #include "screen/screen.h"
 #include "util/display_routines.h"
 #include "util/text_helpers.h"
@@ -29,7 +30,7 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
   const Value defaultAnswer = args.size() > 1 ? args[1] : Value();
 
   const int row = ROW(proc), col = COL(proc);
-  if (args.size() == 3 && args[2].isText() && textStartsWith(args[2].asText(), "T")) {
+  if (args.size() == 3 && args[2].isText() && textEquals(proc.settings, args[2].asText(), "T")) {
     return Value::logical(true);
   }
 
@@ -91,7 +92,7 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
              integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
   DEVPOS(proc, integer(row), integer(col));
   return Value::logical(answer.isText() && !answer.asText().empty() &&
-                        textStartsWith(answer.asText(), "T"));
+                        textEquals(proc.settings, answer.asText(), "T"));
 }
 
 }  // namespace przelicz

@@ -16,8 +16,6 @@ bool EMPTY(const Value& value) {
   return false;
 }
 
-bool textStartsWith(std::string_view a, std::string_view b) { return a.starts_with(b); }
-
 std::string textArgument(Process& proc, const Value& value, int subCode, std::string_view operation,
                          std::source_location where) {
   if (value.isText()) return value.asText();

@@ -1,5 +1,5 @@
-// Small text operations the library routines share: EMPTY, the prefix comparison, and the
-// argument checks that stand for the run-time errors of LEN, `=` and `+`.
+// Small text operations the library routines share: EMPTY and the argument checks that
+// stand for the run-time errors of LEN, `=` and `+`. (`=` itself: core/text_compare.h.)
 #pragma once
 
 #include <source_location>
@@ -15,9 +15,6 @@ class Process;
 // EMPTY(value): NIL, a text of nothing but spaces, tabs, CR and LF (or of no characters), a
 // numeric 0, false, an empty date and an empty array are empty.
 bool EMPTY(const Value& value);
-
-// `a = b` on texts with exact comparison off: true when `b` is empty or `a` begins with it.
-bool textStartsWith(std::string_view a, std::string_view b);
 
 // The text of `value` for an operation `operation` with subcode `subCode`; anything else
 // raises an argument error (BASE 1, substitute allowed) and the substitute's text is used,

@@ -4,6 +4,7 @@
 #include "platform/memory/memory_platform.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
+#include "screen/set.h"
 
 namespace przelicz {
 namespace {
@@ -58,17 +59,17 @@ TEST(ErrorTextsTest, LogHoldsEveryPartInOrderWithCrLf) {
   MemoryPlatform mem;
   Process proc(mem.platform);
   proc.arguments = {"/opt/przelicz"};
-  proc.settings.dateFormat = "dd.mm.yyyy";
+  SET(proc, kSetDateFormat, Value::text("dd.mm.yyyy"));
   RoutineFrame main(proc, "MAIN");
   RoutineFrame passes(proc, "PRZELICZ_CENY");
   ErrorRecord e = makeError(
       proc,
       {.genCode = kErrDataWidth, .subCode = 1021, .subsystem = "DBFNTX", .flags = kCanDefault});
-  ScreenDump screen{.colorSpec = "W/N,N/W,N/N,N/N,N/W",
-                    .cursorStyle = 0,
-                    .maxCol = 3,
-                    .maxRow = 1,
-                    .rows = {"ab  ", "  cd"}};
+  // The settings lines show the settings as they stand, the console's included.
+  SET(proc, kSetColor, Value::text("W+/R"));
+  SET(proc, kSetCursor, Value::integer(0));
+  SET(proc, kSetAltFile, Value::text("alt.txt"));
+  ScreenDump screen{.maxCol = 3, .maxRow = 1, .rows = {"ab  ", "  cd"}};
   std::string log = buildErrorLog(proc, e, screen);
   const char* expectedInOrder[] = {
       "******** Error log file ********",  // part of the centred title
@@ -84,8 +85,9 @@ TEST(ErrorTextsTest, LogHoldsEveryPartInOrderWithCrLf) {
       "Path is .........: \r\n",
       "Exclusive is ....: On\r\n",
       "Debug is ........: False\r\n",
-      "Color is ........: W/N,N/W,N/N,N/N,N/W\r\n",
+      "Color is ........: W+/R,N/W,N/N,N/N,N/W\r\n",
       "Cursor is .......: 0\r\n",
+      "AltFile is ......: alt.txt\r\n",
       "Device is .......: SCREEN\r\n",
       "Printer is ......: False\r\n",
       "Delimchars is ...: ::\r\n",
