@@ -17,6 +17,7 @@
 #include "platform/native.h"
 #include "runtime/default_error.h"
 #include "runtime/startup.h"
+#include "screen/set.h"
 #include "screen/text_output.h"
 #include "table/commands.h"
 #include "table/field_commands.h"
@@ -60,6 +61,10 @@ void giveUp(Process& proc, const std::string& message, int code) {
 void DOKUMENTY(Process& proc, const Value& /*parameter*/) {
   using namespace przelicz;
   RoutineFrame frame(proc, "DOKUMENTY");
+  // Amounts are shown with four decimals where arithmetic gives them (the mean below), and
+  // dates (DOWOD.LOG) the Polish way.
+  SET(proc, kSetDecimals, number(4));
+  SET(proc, kSetDateFormat, text("dd.mm.yyyy"));
 
   if (!FILE_X(proc, text("WPLATY.TXT")).asLogical()) return giveUp(proc, "NIE brak wplaty.txt", 2);
 

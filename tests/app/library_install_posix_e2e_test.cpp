@@ -112,7 +112,7 @@ Run runIn(const std::string& program, const std::string& dir) {
 // One entry of DOWOD.LOG: the date, the time, the table and the two routines above TWORZ
 // (the example's own, and none above it).
 const std::string kEntry =
-    R"([0-9./]+,[0-9]{2}:[0-9]{2}:[0-9]{2}, plik: \.\\DOWOD01, DOKUMENTY\([1-9][0-9]*\), \(0\)\r\n)";
+    R"([0-3][0-9]\.[01][0-9]\.[0-9]{4},[0-9]{2}:[0-9]{2}:[0-9]{2}, plik: \.\\DOWOD01, DOKUMENTY\([1-9][0-9]*\), \(0\)\r\n)";
 
 // Runs the example twice over the payments in a folder of its own and checks what it leaves.
 void expectBooksThePayments(const std::string& program) {
@@ -134,7 +134,7 @@ void expectBooksThePayments(const std::string& program) {
                 {padded("KP/7", 12), "      0.25", padded("Znaczki", 30), "Z"}}));
   // The mean 110.75 / 3 comes with the decimals the example sets.
   EXPECT_EQ(readFile(dir.file("PODSUMA.TXT")),
-            "Dokumenty:         3\r\nSuma:       110.75\r\nSrednia:        36.92\r\n");
+            "Dokumenty:         3\r\nSuma:       110.75\r\nSrednia:        36.9167\r\n");
   EXPECT_FALSE(fs::exists(dir.file("WPLATY.TXT"))) << "the default answer of OKNO is yes";
   std::string firstLog = readFile(dir.file("DOWOD.LOG"));
   EXPECT_TRUE(std::regex_match(firstLog, std::regex(kEntry + "\r\n"))) << firstLog;
