@@ -70,11 +70,11 @@ endif()
 
 install(TARGETS przelicz_library EXPORT przelicz_targets
         ARCHIVE DESTINATION ${PRZELICZ_LIBRARY_DIR} COMPONENT development)
-# An install with --strip (and so the packages) drops the library's debugging information;
-# its symbols stay, since a program links against them.
+# An install with --strip (and so the packages) drops the library's debugging information and
+# the compilers' notes; its symbols stay, since a program links against them.
 if(CMAKE_STRIP)
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PRZELICZ_LIBRARY_DIR}/$<TARGET_FILE_NAME:przelicz_library>\"
     COMMAND_ERROR_IS_FATAL ANY)
 endif()" COMPONENT development)
