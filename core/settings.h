@@ -1,5 +1,7 @@
 // The process settings: one record of switches and texts that the layers consult. Initial
-// values are those of a freshly started process.
+// values are those of a freshly started process. The routines reach each by its number with
+// SET (screen/set.h); the layers read the fields. `=` on texts follows `exact`
+// (core/text_compare.h).
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 // SET: every process setting by its number. The settings are one record of the process
 // (core/settings.h) that the layers consult; the colour specification and the cursor style
 // are the console's own state, the same that SETCOLOR and SETCURSOR read and change.
+// The output settings (alternate and printer output and their files, the device) are kept
+// and reported; this system writes to the console only and opens no file for them.
 #pragma once
 
 #include "core/value.h"

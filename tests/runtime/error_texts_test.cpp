@@ -2,6 +2,7 @@
 
 #include "core/process.h"
 #include "platform/memory/memory_platform.h"
+#include "runtime/default_error.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
 #include "screen/set.h"
@@ -115,6 +116,27 @@ TEST(ErrorTextsTest, LogHoldsEveryPartInOrderWithCrLf) {
   }
   EXPECT_EQ(at, log.size());
   EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1);  // no bare line feeds
+}
+
+TEST(ErrorTextsTest, TheLogGoesToTheFileAndModeOfTheSettings) {
+  MemoryPlatform mem;
+  Process proc(mem.platform);
+  const ErrorRecord e = makeError(proc, {.genCode = kErrDataWidth, .subCode = 1021});
+  auto logsIn = [&](const char* name) {
+    const std::string text = mem.files.readFile(name).value_or("");
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find(" Error log file ", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  SET(proc, kSetErrorLog, Value::text("bledy.log"));
+  LOGERROR(proc, e);
+  LOGERROR(proc, e);
+  EXPECT_EQ(logsIn("bledy.log"), 1u);  // written anew
+  SET(proc, kSetErrorLogAppend, Value::logical(true));
+  LOGERROR(proc, e);
+  EXPECT_EQ(logsIn("bledy.log"), 2u);
+  EXPECT_FALSE(mem.files.exists("error.log"));
 }
 
 }  // namespace
