@@ -178,9 +178,16 @@ TEST_F(LibraryInstallE2eTest, ExampleBuiltWithTheCMakePackageBooksThePayments) {
   TempDir build;
   checkedShellOutput(PRZELICZ_CMAKE " -S " PRZELICZ_SOURCE_DIR "/examples/dokumenty -B " +
                      shellQuoted(build.path()) +
-                     " -DCMAKE_CXX_COMPILER=" PRZELICZ_CXX " -DCMAKE_PREFIX_PATH=" +
+                     " -DCMAKE_CXX_COMPILER=" PRZELICZ_CXX
+                     " -DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
+                     " -DCMAKE_PREFIX_PATH=" +
                      shellQuoted(prefix()) + " 2>&1");
   checkedShellOutput(PRZELICZ_CMAKE " --build " + shellQuoted(build.path()) + " 2>&1");
+  // The numeric rules' compile requirements came with the target, not from the example.
+  std::string commands = readFile(build.file("compile_commands.json"));
+  for (const char* option : {"++20", "-ffp-contract=off", "-fno-fast-math", "-mlong-double-80"}) {
+    EXPECT_NE(commands.find(option), std::string::npos) << option << "\n" << commands;
+  }
   expectBooksThePayments(build.file("dokumenty"));
 }
 
