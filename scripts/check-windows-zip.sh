@@ -80,6 +80,44 @@ status=$(run_on_example "$work/reference" "${reference[@]}")
 cmp -s examples/AS.DBF "$work/zipped/AS.DBF" && fail "przelicz.exe from the zip changed nothing"
 cmp "$work/reference/AS.DBF" "$work/zipped/AS.DBF" ||
   fail "przelicz.exe from the zip wrote another table than ${reference[*]}"
+# The nightly batch file of PRZELICZ.TXT for a folder of the computer, run by cmd as Task
+# Scheduler runs it, with the zip's program, a folder and a log of the check in place of
+# the text's: its ERRORLEVEL is the program's, and its log says when the run began and what
+# it ended with. Three nights: the example table, a damaged table, and no table; and a
+# folder that is not there.
+batch=$work/nightly.bat
+mkdir "$work/night"
+text=$(tr -d '\r' <"$dir/PRZELICZ.TXT" |
+  awk '/^        @echo off$/ { found = 1 } found && /^$/ { exit } found { print substr($0, 9) }')
+[[ $text == *'przelicz.exe //INFO'* ]] || fail "PRZELICZ.TXT: no nightly batch file found"
+text=${text//'C:\PRZELICZ\przelicz.exe'/"$(winepath -w "$dir/przelicz.exe")"}
+text=${text//'C:\PRZELICZ\przelicz-log.txt'/"$(winepath -w "$work/night.log")"}
+text=${text//'D:\BIURO\DANE'/"$(winepath -w "$work/night")"}
+sed 's/$/\r/' <<<"$text" >"$batch"
+night() {
+  local expected=$1 status=0
+  : >"$work/night.log"
+  (cd "$work" && wine cmd /c "$(winepath -w "$batch")" </dev/null >/dev/null 2>&1) || status=$?
+  [[ $status -eq $expected ]] ||
+    fail "the nightly batch file ended with $status, not $expected: $(cat "$work/night.log")"
+  tr -d '\r' <"$work/night.log" | head -n 1 | grep -q ' przelicz in ' ||
+    fail "the nightly batch file's log does not begin with the date: $(cat "$work/night.log")"
+  tr -d '\r' <"$work/night.log" | tail -n 1 | grep -qx "ERRORLEVEL $expected *" ||
+    fail "the nightly batch file's log does not end with ERRORLEVEL $expected: $(cat "$work/night.log")"
+}
+cp examples/AS.DBF "$work/night/AS.DBF"
+night 0
+cmp -s examples/AS.DBF "$work/night/AS.DBF" && fail "the nightly batch file changed nothing"
+printf 'not a table' >"$work/night/AS.DBF"
+night 1
+rm "$work/night/AS.DBF"
+night 0
+grep -q 'NIE brak as.dbf' "$work/night.log" || fail "no table: the log does not say so"
+rm -r "$work/night"
+status=0
+(cd "$work" && wine cmd /c "$(winepath -w "$batch")" </dev/null >/dev/null 2>&1) || status=$?
+[[ $status -eq 2 ]] || fail "the nightly batch file ended with $status in a missing folder, not 2"
+
 echo "windows zip: $(basename "$zip") holds przelicz.exe (version resource $version)," \
-  "PRZELICZ.TXT and READ-ME.TXT (texts for Windows);" \
+  "PRZELICZ.TXT and READ-ME.TXT (texts for Windows; the nightly batch file works);" \
   "it recalculates the example as ${reference[*]} does"

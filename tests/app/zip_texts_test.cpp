@@ -110,8 +110,7 @@ TEST(ZipTextsTest, GiveWholeBatchFilesForALocalAndANetworkFolder) {
       batches.push_back(batch);
     }
     ASSERT_EQ(batches.size(), 2u) << text.name;
-    const char* const enters[] = {"cd /d D:\\BIURO\\DANE || exit /b 2",
-                                  "pushd \\\\SERWER\\BIURO\\DANE || exit /b 2"};
+    const char* const enters[] = {"cd /d D:\\BIURO\\DANE", "pushd \\\\SERWER\\BIURO\\DANE"};
     for (size_t b = 0; b < 2; ++b) {
       const std::vector<std::string>& batch = batches[b];
       std::string whole;
@@ -124,7 +123,9 @@ TEST(ZipTextsTest, GiveWholeBatchFilesForALocalAndANetworkFolder) {
       ASSERT_LT(run, batch.size());
       EXPECT_LT(at("set TAVISOR=NOALERT"), run);
       EXPECT_LT(at("set LOG=C:\\PRZELICZ\\przelicz-log.txt"), run);
-      EXPECT_LT(at(enters[b]), run);
+      const size_t enter = at(enters[b]);
+      ASSERT_LT(enter, run);
+      EXPECT_EQ(batch[enter + 1], "if errorlevel 1 exit /b 2") << "a folder not reached";
       EXPECT_LT(run, batch.size() - 1);
       EXPECT_EQ(batch[run + 1], "set RESULT=%ERRORLEVEL%") << "taken at once";
       EXPECT_EQ(b == 1, at("popd") < batch.size());
