@@ -128,6 +128,17 @@ TEST(InstallE2eTest, InstallPutsProgramManualAndReadmeUnderThePrefix) {
   EXPECT_EQ(checkedShellOutput("zcat " + page + " | groff -ww -z -man 2>&1"), "");
   EXPECT_NE(checkedShellOutput("zcat " + page).find("przelicz " PRZELICZ_PROJECT_VERSION),
             std::string::npos);
+
+  // The README's commands that remove it, with this prefix, leave no file of it behind.
+  const std::string readme = readFile(PRZELICZ_SOURCE_DIR "/README.md");
+  const size_t begin = readme.find("```sh\nprefix=/usr/local\n");
+  ASSERT_NE(begin, std::string::npos) << "the README's removal commands";
+  const size_t commands = readme.find("\n", readme.find("\n", begin) + 1) + 1;
+  checkedShellOutput("prefix=" + shellQuoted(prefix) + "\n" +
+                     readme.substr(commands, readme.find("```", commands) - commands));
+  for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " left behind";
+  }
 }
 
 TEST(InstallE2eTest, DebianPackageDescribesItselfAndRunsWhenUnpacked) {
