@@ -14,4 +14,9 @@ namespace przelicz {
 // caller prints the text to standard output and ends with 0 before anything is opened.
 std::optional<std::string> informationRequested(const std::vector<std::string>& arguments);
 
+// The usage text of this system's program: on Linux it speaks of exit codes, signals and
+// the manual page, on Windows of ERRORLEVEL and the texts of the zip. Each system's file
+// (usage_text_posix.cpp, usage_text_windows.cpp) is built only for it.
+const char* usageText();
+
 }  // namespace przelicz

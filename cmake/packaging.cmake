@@ -118,4 +118,25 @@ if(NOT WIN32)
   string(JOIN "" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION ${CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION})
 endif()
 
+# The systemd units of the nightly job (POSIX): przelicz@.service runs the program once in
+# the folder its instance names, przelicz@.timer starts it every night. Their place,
+# lib/systemd/system under the prefix, is one systemd reads for /usr and /usr/local. The
+# service names the program by its full path, which only the install knows (cpack installs
+# under /usr, `cmake --install` under its prefix), so it is written then.
+if(NOT WIN32)
+  set(unit_template ${PROJECT_SOURCE_DIR}/systemd/przelicz@.service.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${unit_template})
+  install(CODE "
+    set(units \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
+    string(MD5 staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(staged \"${PROJECT_BINARY_DIR}/systemd/\${staged}\")
+    file(READ \"${unit_template}\" unit)
+    string(REPLACE @PRZELICZ_UNIT_BINDIR@ \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
+           unit \"\${unit}\")
+    file(WRITE \"\${staged}/przelicz@.service\" \"\${unit}\")
+    file(INSTALL \"\${staged}/przelicz@.service\" \"${PROJECT_SOURCE_DIR}/systemd/przelicz@.timer\"
+         DESTINATION \"\${units}\")
+  ")
+endif()
+
 include(CPack)

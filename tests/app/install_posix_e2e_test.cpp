@@ -1,9 +1,12 @@
 // The program as an administrator gets it: installed with `cmake --install`, and the Debian
 // package made by CPack, unpacked with dpkg-deb. Each copy runs on the example price table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,19 +54,11 @@ std::vector<Record> recordsOf(const std::string& b) {
   return out;
 }
 
-// Runs `program` without a terminal on a copy of the example table: it must end with 0,
-// having set CENAM and CENA2M of every record not deleted, and changed nothing else.
-void expectRecalculatesExample(const std::string& program) {
-  SCOPED_TRACE(program);
-  TempDir dir;
+// `table` began as a copy of the example table: a run must have set CENAM and CENA2M of
+// every record not deleted, and changed nothing else.
+void expectExampleRecalculated(const std::string& table) {
   std::string before = readFile(kExample);
-  writeFile(dir.file("AS.DBF"), before);
-  testing::ChildProcess child({.argv = {program}, .dir = dir.path()});
-  std::string out, err;
-  child.collectOutput(60000, out, err);
-  EXPECT_EQ(child.wait(), 0) << err;
-
-  std::string after = readFile(dir.file("AS.DBF"));
+  std::string after = readFile(table);
   ASSERT_EQ(after.size(), before.size());
   std::vector<Record> was = recordsOf(before), is = recordsOf(after);
   ASSERT_EQ(is.size(), was.size());
@@ -82,6 +77,19 @@ void expectRecalculatesExample(const std::string& program) {
   EXPECT_GT(recalculated, 0) << "the example must have prices to change";
 }
 
+// Runs `program` without a terminal on a copy of the example table: it must end with 0 and
+// recalculate it.
+void expectRecalculatesExample(const std::string& program) {
+  SCOPED_TRACE(program);
+  TempDir dir;
+  writeFile(dir.file("AS.DBF"), readFile(kExample));
+  testing::ChildProcess child({.argv = {program}, .dir = dir.path()});
+  std::string out, err;
+  child.collectOutput(60000, out, err);
+  EXPECT_EQ(child.wait(), 0) << err;
+  expectExampleRecalculated(dir.file("AS.DBF"));
+}
+
 // Names of the files a tree must hold, relative to its prefix.
 void expectFiles(const std::string& prefix, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
@@ -95,7 +103,16 @@ const std::vector<std::string> kInstalled = {
     "share/doc/przelicz/README.md",
     "share/doc/przelicz/copyright",
     "share/doc/przelicz/changelog.gz",
+    "lib/systemd/system/przelicz@.service",
+    "lib/systemd/system/przelicz@.timer",
 };
+
+// The value of `key=` in a unit file's text, or "" without one.
+std::string unitSetting(const std::string& unit, const std::string& key) {
+  std::smatch found;
+  if (!std::regex_search(unit, found, std::regex("(^|\n)" + key + "=([^\n]*)"))) return "";
+  return found[2];
+}
 
 TEST(InstallE2eTest, InstallPutsProgramManualAndReadmeUnderThePrefix) {
   testing::TempFolder root("przelicz-install-");
@@ -111,6 +128,17 @@ TEST(InstallE2eTest, InstallPutsProgramManualAndReadmeUnderThePrefix) {
   EXPECT_EQ(checkedShellOutput("zcat " + page + " | groff -ww -z -man 2>&1"), "");
   EXPECT_NE(checkedShellOutput("zcat " + page).find("przelicz " PRZELICZ_PROJECT_VERSION),
             std::string::npos);
+
+  // The README's commands that remove it, with this prefix, leave no file of it behind.
+  const std::string readme = readFile(PRZELICZ_SOURCE_DIR "/README.md");
+  const size_t begin = readme.find("```sh\nprefix=/usr/local\n");
+  ASSERT_NE(begin, std::string::npos) << "the README's removal commands";
+  const size_t commands = readme.find("\n", readme.find("\n", begin) + 1) + 1;
+  checkedShellOutput("prefix=" + shellQuoted(prefix) + "\n" +
+                     readme.substr(commands, readme.find("```", commands) - commands));
+  for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " left behind";
+  }
 }
 
 TEST(InstallE2eTest, DebianPackageDescribesItselfAndRunsWhenUnpacked) {
@@ -153,6 +181,9 @@ TEST(InstallE2eTest, DebianPackageDescribesItselfAndRunsWhenUnpacked) {
 
   std::string unpacked = work.path() + "/root";
   checkedShellOutput("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked));
+  EXPECT_EQ(
+      unitSetting(readFile(unpacked + "/usr/lib/systemd/system/przelicz@.service"), "ExecStart"),
+      "/usr/bin/przelicz //INFO");
   expectRecalculatesExample(unpacked + "/usr/bin/przelicz");
 
   // Debian's own check of packages finds no error. Its scratch files go to the work folder:
@@ -160,6 +191,113 @@ TEST(InstallE2eTest, DebianPackageDescribesItselfAndRunsWhenUnpacked) {
   testing::TempFolder scratch("przelicz-lintian-");
   checkedShellOutput("TMPDIR=" + shellQuoted(scratch.path()) + " lintian --fail-on error " +
                      shellQuoted(deb) + " 2>&1");
+}
+
+std::string withoutLineEnd(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// What runs a program as an ordinary account that owns `paths`: `nobody` when the tests run
+// as root (the office's job account exists only on the office's machine), else the user
+// running the tests, an ordinary account already.
+std::vector<std::string> asOrdinaryAccount(const std::vector<std::string>& paths) {
+  if (geteuid() != 0) return {};
+  for (const std::string& path : paths) EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+// The nightly job of the README, run as cron runs it: by sh, with nothing in the environment
+// but cron's PATH, as an ordinary account, with a folder, a home and the program of the test
+// in place of the README's. The manual shows the same line.
+TEST(NightlyJobE2eTest, CronLineOfTheReadmeAndManualRecalculatesAndLogs) {
+  const std::string readme = readFile(PRZELICZ_SOURCE_DIR "/README.md");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(readme, found, std::regex(R"(\n(30 2 \* \* \* biuro-job (.*)))")));
+  const std::string line = found[1], command = found[2];
+  EXPECT_NE(readme.find("apt-get install -y cron\ncat >/etc/cron.d/przelicz <<'EOF'\n" + line +
+                        "\nEOF\n"),
+            std::string::npos)
+      << "the README installs cron and puts the line into /etc/cron.d";
+  const std::string manual =
+      checkedShellOutput("mandoc -T ascii " PRZELICZ_SOURCE_DIR "/doc/przelicz.1");
+  EXPECT_NE(manual.find(line), std::string::npos) << "the manual lacks the README's line " << line;
+  // Cron's PATH has no /usr/local/bin, and the job's account may not write to /var/log.
+  EXPECT_NE(command.find("/usr/bin/przelicz //INFO"), std::string::npos) << command;
+  EXPECT_NE(command.find(">>/home/biuro-job/przelicz.log"), std::string::npos) << command;
+
+  testing::TempFolder tables("przelicz-cron-"), home("przelicz-home-");
+  writeFile(tables.file("AS.DBF"), readFile(kExample));
+  const std::string run =
+      replacedAll(replacedAll(replacedAll(command, "/usr/bin/przelicz", PRZELICZ_BINARY),
+                              "/srv/biuro/dane", tables.path()),
+                  "/home/biuro-job", home.path());
+  std::vector<std::string> argv =
+      asOrdinaryAccount({tables.path(), tables.file("AS.DBF"), home.path()});
+  argv.insert(argv.end(), {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "/bin/sh", "-c", run});
+  testing::ChildProcess cron({.argv = argv});
+  std::string out, err;
+  cron.collectOutput(60000, out, err);
+  EXPECT_EQ(cron.wait(), 0) << err;
+  EXPECT_EQ(out + err, "") << "everything goes to the log";
+  expectExampleRecalculated(tables.file("AS.DBF"));
+  const std::string log = readFile(home.file("przelicz.log"));
+  EXPECT_NE(log.find("\nprzelicz " PRZELICZ_PROJECT_VERSION "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nExclusive use of as.dbf: "), std::string::npos) << log;
+}
+
+// The units as `cmake --install` puts them under a prefix pass systemd's own check (which
+// also looks for the program and the manual page they name), and the service's command
+// line, run as the unit runs it (its account, its folder, its umask, no terminal, no input),
+// recalculates the table of the folder that the instance names, and writes its lines to
+// standard error, which the unit sends to the journal.
+TEST(NightlyJobE2eTest, SystemdUnitsPassTheirCheckAndTheServiceRecalculates) {
+  if (access("/usr/bin/systemd-analyze", X_OK) != 0) {
+    GTEST_SKIP() << "needs systemd-analyze (the package systemd)";
+  }
+  testing::TempFolder prefix("przelicz-units-"), tables("przelicz-nightly-");
+  checkedShellOutput(PRZELICZ_CMAKE " --install " + shellQuoted(PRZELICZ_BUILD_DIR) + " --prefix " +
+                     shellQuoted(prefix.path()) + " 2>&1");
+  const std::string units = prefix.path() + "/lib/systemd/system/";
+  const std::string instance =
+      withoutLineEnd(checkedShellOutput("systemd-escape --path " + shellQuoted(tables.path())));
+  checkedShellOutput("MANPATH=" + shellQuoted(prefix.path() + "/share/man") +
+                     " systemd-analyze verify " +
+                     shellQuoted(units + "przelicz@" + instance + ".service") + " " +
+                     shellQuoted(units + "przelicz@" + instance + ".timer") + " 2>&1");
+
+  const std::string service = readFile(units + "przelicz@.service");
+  EXPECT_EQ(unitSetting(service, "User"), "biuro-job");
+  EXPECT_EQ(unitSetting(service, "StandardInput"), "null");
+  EXPECT_EQ(unitSetting(service, "StandardError"), "journal");
+  const std::string umask = unitSetting(service, "UMask");
+  EXPECT_EQ(umask, "0002");
+  const std::string exec = unitSetting(service, "ExecStart");
+  EXPECT_EQ(exec, prefix.path() + "/bin/przelicz //INFO");
+  const std::string unescaped =
+      withoutLineEnd(checkedShellOutput("systemd-escape --unescape " + shellQuoted(instance)));
+  const std::string folder = replacedAll(unitSetting(service, "WorkingDirectory"), "%I", unescaped);
+  ASSERT_EQ(folder, tables.path());
+
+  writeFile(tables.file("AS.DBF"), readFile(kExample));
+  std::vector<std::string> argv = asOrdinaryAccount({tables.path(), tables.file("AS.DBF")});
+  argv.insert(argv.end(), {"/bin/sh", "-c", "umask " + umask + " && exec \"$@\"", "sh"});
+  std::istringstream words(exec);
+  for (std::string word; words >> word;) argv.push_back(word);
+  testing::ChildProcess run({.argv = argv, .dir = folder});
+  std::string out, err;
+  run.collectOutput(60000, out, err);
+  EXPECT_EQ(run.wait(), 0) << err;
+  expectExampleRecalculated(tables.file("AS.DBF"));
+  EXPECT_NE(err.find("\nprzelicz " PRZELICZ_PROJECT_VERSION "\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("\nExclusive use of as.dbf: "), std::string::npos) << err;
 }
 
 // dbfshow, with which the demonstration shows the example: the product names are code page

@@ -36,9 +36,20 @@ TEST(RunInformationE2eTest, HelpAndVersionOpenNothing) {
       EXPECT_EQ(run.out.rfind("przelicz ", 0), 0u) << run.out;
       EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;  // one line
     } else {
-      for (const char* part : {"Usage: przelicz", "AS.DBF", "Outcomes and exit codes", "128+n",
-                               "TAVISOR", "man przelicz"})
+      // Each system's program speaks of its own exit codes and manual.
+#ifdef _WIN32
+      const char* const own[] = {"%ERRORLEVEL%", "0xC000013A", "PRZELICZ.TXT", "set TAVISOR="};
+      const char* const foreign[] = {"man przelicz", "SIGTERM", "128+n"};
+#else
+      const char* const own[] = {"Outcomes and exit codes", "128+n", "man przelicz"};
+      const char* const foreign[] = {"%ERRORLEVEL%"};
+#endif
+      for (const char* part : own)
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+      for (const char* part : {"Usage: przelicz", "AS.DBF", "TAVISOR"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+      for (const char* part : foreign)
+        EXPECT_EQ(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     }
     EXPECT_LT(run.elapsedMs, 4000);  // no message window waited for
     EXPECT_EQ(readFile(dir.file("AS.DBF")), table);

@@ -6,6 +6,7 @@
 // end with CR LF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -88,6 +89,66 @@ TEST(ZipTextsTest, SayHowAWindowsOfficeRunsTheJob) {
   for (const std::string& phrase : inManual) {
     EXPECT_NE(texts[1].whole.find(phrase), std::string::npos) << "PRZELICZ.TXT lacks " << phrase;
   }
+}
+
+// Each text gives a whole batch file for tables in a folder of the computer and one for
+// tables on another computer: the switch, a log that keeps the program's lines and says
+// when each night began, and the ERRORLEVEL handed on to Task Scheduler. A batch file is the
+// block of equally indented lines from "@echo off" on.
+TEST(ZipTextsTest, GiveWholeBatchFilesForALocalAndANetworkFolder) {
+  for (const Text& text : bothTexts()) {
+    std::vector<std::vector<std::string>> batches;
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+      const size_t indent = text.lines[i].find("@echo off");
+      if (indent == std::string::npos || text.lines[i].find_first_not_of(' ') != indent) continue;
+      std::vector<std::string> batch;
+      for (; i < text.lines.size() && text.lines[i].size() > indent &&
+             text.lines[i].find_first_not_of(' ') == indent;
+           ++i) {
+        batch.push_back(text.lines[i].substr(indent));
+      }
+      batches.push_back(batch);
+    }
+    ASSERT_EQ(batches.size(), 2u) << text.name;
+    const char* const enters[] = {"cd /d D:\\BIURO\\DANE", "pushd \\\\SERWER\\BIURO\\DANE"};
+    for (size_t b = 0; b < 2; ++b) {
+      const std::vector<std::string>& batch = batches[b];
+      std::string whole;
+      for (const std::string& line : batch) whole += line + "\n";
+      SCOPED_TRACE(text.name + ":\n" + whole);
+      auto at = [&](const std::string& line) {
+        return size_t(std::find(batch.begin(), batch.end(), line) - batch.begin());
+      };
+      const size_t run = at("C:\\PRZELICZ\\przelicz.exe //INFO <NUL >>%LOG% 2>&1");
+      ASSERT_LT(run, batch.size());
+      EXPECT_LT(at("set TAVISOR=NOALERT"), run);
+      EXPECT_LT(at("set LOG=C:\\PRZELICZ\\przelicz-log.txt"), run);
+      const size_t enter = at(enters[b]);
+      ASSERT_LT(enter, run);
+      EXPECT_EQ(batch[enter + 1], "if errorlevel 1 exit /b 2") << "a folder not reached";
+      EXPECT_LT(run, batch.size() - 1);
+      EXPECT_EQ(batch[run + 1], "set RESULT=%ERRORLEVEL%") << "taken at once";
+      EXPECT_EQ(b == 1, at("popd") < batch.size());
+      EXPECT_NE(whole.find("echo %DATE% %TIME% przelicz in "), std::string::npos);
+      EXPECT_LT(at("echo ERRORLEVEL %RESULT% >>%LOG%"), batch.size());
+      EXPECT_EQ(batch.back(), "exit /b %RESULT%");
+    }
+  }
+}
+
+// How the share, the folder and the job's account are set up, and what an abrupt end
+// leaves (most of a large table can hold only a new CENAM, not "some thousands").
+TEST(ZipTextsTest, TellHowToSetUpTheShareAndTheJobsAccount) {
+  for (const Text& text : bothTexts()) {
+    for (const char* phrase :
+         {"Log on as a batch job", "/RU BIURO\\przelicz-job", "Modify", "icacls D:\\BIURO\\DANE",
+          "(OI)(CI)M", "net share BIURO=D:\\BIURO /GRANT:", "Offline Files",
+          "net share BIURO /CACHE:None", "antivirus", "indexer", "error.log"}) {
+      EXPECT_NE(text.whole.find(phrase), std::string::npos) << text.name << " lacks " << phrase;
+    }
+    EXPECT_EQ(text.whole.find("some thousands"), std::string::npos) << text.name;
+  }
+  EXPECT_NE(bothTexts()[1].whole.find("2,517,180 had only CENAM new"), std::string::npos);
 }
 
 // Plain ASCII, so that Notepad and the console show them alike whatever the code page, and
