@@ -101,9 +101,9 @@ void recalculatePrices(Process& proc, std::source_location where) {
   // The literals of the two formulas: 1.1 with one decimal, and the integers 2 and 100.
   const Value onePointOne = Value::floating(1.1, 10, 1);
   const Value two = Value::integer(2), hundred = Value::integer(100);
-  // Every record the deleted filter lets through, from the first; the condition is
-  // always true.
-  const EvalScope everyRecord{.forCondition = [] { return true; }};
+  // Every record the deleted filter lets through, from the first; no condition (a
+  // condition that is always true selects the same records).
+  const EvalScope everyRecord{};
 
   PassProgress progress(proc);
 

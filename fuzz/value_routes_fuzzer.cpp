@@ -11,7 +11,8 @@
 //   3 ext::mul / ext::mulReference                two doubles
 //   4 ext::add / ext::addReference                two doubles
 //   5 roundDecimal / roundDecimalReference        a double, places byte1 % 12 - 3
-//   6 ext::divideByPowerOfTen / ext::div          a double, k = byte1 % 4
+//   6 ext::divideByPowerOfTen / ext::divReference a double, k = byte1 % 4
+//     ext::div / ext::divReference                by 10^k, or by the second double (byte1 & 4)
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -136,10 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 6: {
-      // Its domain: finite, with a normal quotient (or zero).
       const int k = parameter % 4;
+      const double divisor = (parameter & 4) != 0 ? b : ext::powerOfTen(k);
+      if (!sameBits(ext::div(a, divisor), ext::divReference(a, divisor))) {
+        differ("ext::div", a, divisor);
+      }
+      // divideByPowerOfTen's domain: finite, with a normal quotient (or zero).
       if (std::isfinite(a) && (a == 0.0 || std::fabs(a) >= 0x1p-1000) &&
-          !sameBits(ext::divideByPowerOfTen(a, k), ext::div(a, ext::powerOfTen(k)))) {
+          !sameBits(ext::divideByPowerOfTen(a, k), ext::divReference(a, ext::powerOfTen(k)))) {
         differ("ext::divideByPowerOfTen", a, k);
       }
       break;

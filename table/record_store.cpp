@@ -8,10 +8,6 @@ namespace przelicz {
 namespace {
 
 constexpr size_t kBlockBytes = 256 * 1024;
-// Page and folio boundaries are all multiples of this.
-constexpr uint64_t kPageBytes = 4096;
-
-uint64_t pageOf(uint64_t offset) { return offset / kPageBytes; }
 
 }  // namespace
 
@@ -22,6 +18,8 @@ void RecordStore::attach(File* file, uint64_t headerLength, uint32_t recordLengt
   exclusive_ = exclusive;
   first_ = count_ = 0;
   pending_ = false;
+  changedFirst_ = UINT32_MAX;
+  changedEnd_ = 0;
   if (exclusive_) {
     size_t records = std::max<size_t>(1, kBlockBytes / recordLength_);
     cache_.assign(records * recordLength_, 0);
@@ -44,6 +42,7 @@ IoResult RecordStore::fillBlock(uint32_t n, uint32_t recordCount) {
   size_t whole = got.bytes / recordLength_;
   first_ = whole == 0 ? 0 : n;
   count_ = static_cast<uint32_t>(whole);
+  blockPageOffset_ = offsetOf(n) % kPageBytes;
   return got;
 }
 
@@ -70,8 +69,8 @@ BlockRecord RecordStore::loadBlock(uint32_t n, uint32_t recordCount) {
 
 IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32_t to) {
   if (covers(n)) {
-    const size_t index = n - first_;
-    uint8_t* record = cache_.data() + index * recordLength_;
+    const uint32_t index = n - first_;
+    uint8_t* record = cache_.data() + size_t{index} * recordLength_;
     to = std::min(to, recordLength_);
     if (from >= to) return {kOsOk, recordLength_};  // nothing touched
     // The touched bytes outside the difference are equal: copying them too changes nothing.
@@ -93,29 +92,34 @@ int RecordStore::writePiece(uint64_t start, uint64_t end) {
 int RecordStore::flush() {
   if (!pending_) return kOsOk;
   const uint64_t blockStart = offsetOf(first_);
-  bool havePiece = false;
-  uint64_t pieceStart = 0, pieceEnd = 0;
-  for (uint32_t i = 0; i < count_; ++i) {
+  uint64_t pieceStart = blockStart + uint64_t{changedFirst_} * recordLength_;
+  const uint64_t end = blockStart + uint64_t{changedEnd_} * recordLength_;
+  // The records that straddle a boundary, one per boundary (a record longer than a page is
+  // met at each of its boundaries, and begins one write).
+  auto straddlingAt = [&](uint64_t boundary) {
+    return static_cast<uint32_t>((boundary - blockStart) / recordLength_);
+  };
+  const uint64_t firstBoundary = (pieceStart / kPageBytes + 1) * kPageBytes;
+  for (uint64_t boundary = firstBoundary; boundary < end; boundary += kPageBytes) {
+    const uint32_t i = straddlingAt(boundary);
     const ChangedBytes c = changed_[i];
     if (c.lo == c.hi) continue;
     const uint64_t recordStart = blockStart + uint64_t{i} * recordLength_;
     const uint64_t spanStart = recordStart + c.lo, spanEnd = recordStart + c.hi;
-    if (havePiece && pageOf(spanStart) != pageOf(spanEnd - 1)) {
-      // A record that a cut could tear begins a write of its own (see the header).
-      if (int e = writePiece(pieceStart, pieceEnd)) return e;
-      havePiece = false;
+    if (spanStart / kPageBytes == (spanEnd - 1) / kPageBytes || spanStart <= pieceStart) continue;
+    // A record that a cut could tear begins a write of its own (see the header); when it is
+    // the first changed record, the bytes before its first changed byte need no write.
+    if (i != changedFirst_) {
+      if (int e = writePiece(pieceStart, spanStart)) return e;
     }
-    if (!havePiece) {
-      havePiece = true;
-      pieceStart = spanStart;
-    }
-    // The bytes between are the file's own (unchanged records or unchanged parts).
-    pieceEnd = spanEnd;
+    pieceStart = spanStart;
   }
-  if (havePiece) {
-    if (int e = writePiece(pieceStart, pieceEnd)) return e;
+  if (int e = writePiece(pieceStart, end)) return e;
+  for (uint64_t boundary = firstBoundary; boundary < end; boundary += kPageBytes) {
+    changed_[straddlingAt(boundary)] = {};
   }
-  std::fill(changed_.begin(), changed_.begin() + count_, ChangedBytes{});
+  changedFirst_ = UINT32_MAX;
+  changedEnd_ = 0;
   pending_ = false;
   return kOsOk;
 }

@@ -14,15 +14,23 @@
 // write early at a page boundary when the process gets SIGKILL (the page cache copies a
 // write page by page and looks for a fatal signal before each page), and the kill leaves
 // what had been copied. A cut at a boundary tears only the record that straddles it, and
-// only when that record has changed bytes on both sides of it. So only the changed bytes of
-// each record are written (with the unchanged bytes between them, to keep writes few), and
-// a record whose changed bytes straddle a 4 KiB boundary (page and folio boundaries are
+// only when that record has changed bytes on both sides of it. So a block is written back
+// whole, from its first changed record to the end of its last (the unchanged records between
+// are the file's own bytes: rewriting them changes nothing, whenever a cut comes), except
+// that a record whose changed bytes straddle a 4 KiB boundary (page and folio boundaries are
 // multiples of it) always begins a write at its first changed byte: that write's first
 // piece is then the few bytes up to the boundary, and no other write contains a boundary
 // with changed bytes of one record on both sides. Such a record still has a window of a few
 // hundred nanoseconds (copying those few bytes) in which a kill would tear it; one write per
-// record (the shared path) has the same window. (This relies on the cache being resident: a
-// write also stops early where its source memory would have to be paged in.)
+// record (the shared path) has the same window. A record longer than a page keeps its later
+// boundaries inside the write it begins, so its window is the copy of its own pages, as with
+// the shared path again. (This relies on the cache being resident: a write also stops early
+// where its source memory would have to be paged in.)
+//
+// Only a record that straddles a boundary needs its changed bytes known exactly; for the
+// others the store keeps just whether they changed, as the range of changed records. So a
+// changed record costs one comparison of its touched bytes, and the write-back looks at one
+// record per page instead of every record of the block.
 //
 // System calls, not bytes, are what the block cache saves (each costs microseconds on a
 // virtual machine), so a block is 256 KiB and a changed record costs no call of its own
@@ -175,21 +183,31 @@ class RecordStore {
   // block is cached when not even record n came in full.
   IoResult fillBlock(uint32_t n, uint32_t recordCount);
   BlockRecord loadBlock(uint32_t n, uint32_t recordCount);
-  // Widens the changed bytes of the cached record `index` by where `a` and `b` differ in
-  // [from, to); false when they do not differ there.
-  [[gnu::always_inline]] bool noteDifference(size_t index, const uint8_t* a, const uint8_t* b,
+  // Notes where `a` and `b` differ in [from, to) for the cached record `index`: the record
+  // joins the changed range, and a record that straddles a page boundary widens its changed
+  // bytes; false when they do not differ there.
+  [[gnu::always_inline]] bool noteDifference(uint32_t index, const uint8_t* a, const uint8_t* b,
                                              uint32_t from, uint32_t to) {
     const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
     if (lo == to) return false;
-    const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
-    ChangedBytes& c = changed_[index];
-    if (c.lo == c.hi) {
-      c = {lo, hi};
-    } else {
-      c = {c.lo < lo ? c.lo : lo, c.hi > hi ? c.hi : hi};
-    }
+    if (index < changedFirst_) changedFirst_ = index;
+    if (index >= changedEnd_) changedEnd_ = index + 1;
     pending_ = true;
+    if (straddlesPage(index)) [[unlikely]] {
+      const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
+      ChangedBytes& c = changed_[index];
+      if (c.lo == c.hi) {
+        c = {lo, hi};
+      } else {
+        c = {c.lo < lo ? c.lo : lo, c.hi > hi ? c.hi : hi};
+      }
+    }
     return true;
+  }
+  // Whether the cached record `index` has bytes on both sides of a page boundary.
+  bool straddlesPage(uint32_t index) const {
+    return (blockPageOffset_ + uint64_t{index} * recordLength_) % kPageBytes + recordLength_ >
+           kPageBytes;
   }
   int writePiece(uint64_t start, uint64_t end);
 
@@ -198,15 +216,23 @@ class RecordStore {
   uint32_t recordLength_ = 1;
   bool exclusive_ = false;
 
+  // Page and folio boundaries are all multiples of this.
+  static constexpr uint64_t kPageBytes = 4096;
+
   // The cached block: records first_ to first_ + count_ - 1, as they are meant to be in
-  // the file, and for each the bytes [lo, hi) that may differ from the file (lo == hi: none).
+  // the file; the records from changedFirst_ to changedEnd_ - 1 may differ from the file
+  // (none when pending_ is false), and for each record that straddles a page boundary the
+  // bytes [lo, hi) that may differ (lo == hi: none; always none for the other records).
   struct ChangedBytes {
     uint32_t lo = 0, hi = 0;
   };
   uint32_t first_ = 0;
   uint32_t count_ = 0;
+  uint64_t blockPageOffset_ = 0;  // where in its page the block begins in the file
   std::vector<uint8_t> cache_;
   std::vector<ChangedBytes> changed_;
+  uint32_t changedFirst_ = UINT32_MAX;
+  uint32_t changedEnd_ = 0;
   bool pending_ = false;
 };
 

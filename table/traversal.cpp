@@ -25,36 +25,20 @@ uint32_t recordNumberFrom(int64_t n) {
 
 }  // namespace
 
-void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope,
-            std::source_location where) {
-  const int line = static_cast<int>(where.line());
+WorkArea* traversal::start(Process& proc, const EvalScope& scope, int line) {
   proc.frames.markLine(line);
-  WorkAreaRegistry& registry = tables(proc);
-  int number = registry.currentNumber();
-  WorkArea* area = registry.at(number);
+  WorkArea* area = tables(proc).current();
   if (!area) {
     raiseCommandError(proc, kErrNoTable, kSubNoTable, "DBEVAL", true);
-    return;
+    return nullptr;
   }
-  int64_t counter = scope.nextCount.value_or(0);
   if (scope.recordNumber) {
-    if (!area->moveToRecord(recordNumberFrom(*scope.recordNumber))) return;
+    if (!area->moveToRecord(recordNumberFrom(*scope.recordNumber))) return nullptr;
   } else if (!scope.nextCount && !scope.whileCondition && !scope.rest) {
-    if (!area->moveToFirst()) return;
+    if (!area->moveToFirst()) return nullptr;
   }
-  if (scope.nextCount && counter < 1) return;
-
-  while (!area->isAtEnd()) {
-    proc.pollTermination();
-    if (scope.whileCondition && !scope.whileCondition()) break;
-    if (!scope.forCondition || scope.forCondition()) action();
-    proc.frames.markLine(line);
-    if (scope.recordNumber) break;
-    if (scope.nextCount && --counter < 1) break;
-    // The action may have closed the table or opened another one in its place.
-    area = registry.at(number);
-    if (!area || !area->moveBy(1)) break;
-  }
+  if (scope.nextCount && *scope.nextCount < 1) return nullptr;
+  return area;
 }
 
 void DBEVAL(Process& proc, const Value& action, const Value& forCondition,

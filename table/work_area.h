@@ -136,12 +136,10 @@ class WorkArea {
   }
   bool passHidden() {
     if (!settings_.deleted) return true;
-    while (!atStart_ && !atEnd_) {
-      if (!fetchRecord()) return false;
-      if (atEnd_ || !record_.deleted()) break;
-      if (!moveToRecord(recordNumber_ + 1)) return false;
-    }
-    return true;
+    // The usual case, inline: a record at hand that is not deleted (a traversal meets it at
+    // nearly every step).
+    if (atStart_ || atEnd_ || (record_.valid() && !record_.deleted())) return true;
+    return passDeletedRecords();
   }
   bool stepBy(int n) {
     int64_t target = int64_t{recordNumber_} + n;
@@ -293,6 +291,8 @@ class WorkArea {
   bool storeChangedRecord();
   // moveToRecord beyond the cached block: writes the block's changes first.
   bool moveOutsideBlock(uint32_t n);
+  // passHidden beyond its inline case: moves on over the deleted records.
+  bool passDeletedRecords();
   void goToEnd();
   void closeFiles();
   bool openDataFile(const OpenInfo& info);

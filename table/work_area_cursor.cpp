@@ -55,6 +55,15 @@ bool WorkArea::moveOutsideBlock(uint32_t n) {
   return true;
 }
 
+bool WorkArea::passDeletedRecords() {
+  while (!atStart_ && !atEnd_) {
+    if (!fetchRecord()) return false;
+    if (atEnd_ || !record_.deleted()) break;
+    if (!moveToRecord(recordNumber_ + 1)) return false;
+  }
+  return true;
+}
+
 bool WorkArea::readCurrentRecord() {
   if (shared_ && recordNumber_ > header_.recordCount()) recountRecords();
   if (recordNumber_ > header_.recordCount()) {

@@ -64,7 +64,7 @@ inline double mul(double a, double b) {
     return product;
   return mulReference(a, b);
 }
-inline double div(double a, double b) {
+inline double divReference(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) / static_cast<Extended>(b));
 }
 inline double addReference(double a, double b) {
@@ -116,6 +116,38 @@ inline double sub(double a, double b) {
 inline double divideByPowerOfTen(double d, int k) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3};
   return d / kPowers[k];
+}
+
+// divFast: the same double as divReference for the divisors 1, 10, 100 and 1000 (a rate in
+// percent, a field's decimals), or false, setting nothing. It is divideByPowerOfTen's
+// argument above, which holds for every finite dividend whose quotient is a normal double;
+// a dividend of magnitude 2^-1000 or more gives a quotient of at least 2^-1010, far from the
+// subnormal range, and zero gives zero (with its sign) both ways. Every other divisor, a
+// dividend below 2^-1000 other than zero, and an infinite or NaN dividend decline, and div
+// takes the rule's way.
+inline bool divFast(double a, double b, double& quotient) {
+  int k;
+  if (b == 100.0) {
+    k = 2;
+  } else if (b == 10.0) {
+    k = 1;
+  } else if (b == 1000.0) {
+    k = 3;
+  } else if (b == 1.0) {
+    k = 0;
+  } else {
+    return false;
+  }
+  const double m = a < 0 ? -a : a;
+  if (!(m >= 0x1p-1000 && m <= std::numeric_limits<double>::max()) && a != 0.0) [[unlikely]]
+    return false;
+  quotient = divideByPowerOfTen(a, k);
+  return true;
+}
+inline double div(double a, double b) {
+  double quotient;
+  if (divFast(a, b, quotient)) return quotient;
+  return divReference(a, b);
 }
 
 // The double 1 + 2^-52, the nudge that ROUND and INT apply before truncating.

@@ -58,65 +58,80 @@ TEST(RecordStoreTest, TheChangedBytesAreFoundExactly) {
   }
 }
 
+// Records of a field pass, and records longer than a page (met at several boundaries).
 TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
-  const uint32_t length = 63, count = 5000, header = 98;
-  // The same visits on an exclusive store (block cache) and on a shared one (record by
-  // record) must leave the same bytes, the ones expected.
-  std::string expected(header + count * length, 'o');
-  auto visit = [&](RecordingFile& file, bool exclusive) {
-    file.data.assign(header + count * length, 'o');
-    RecordStore store;
-    store.attach(&file, header, length, exclusive);
-    std::mt19937 random(7);
-    std::vector<uint8_t> record(length);
-    for (uint32_t n = 1; n <= count; ++n) {
-      if (!store.covers(n) && store.hasPendingWrites()) {
-        ASSERT_EQ(store.flush(), 0);
+  struct Case {
+    uint32_t length, count;
+  };
+  for (const Case shape : {Case{63, 5000}, Case{4133, 300}}) {
+    SCOPED_TRACE(shape.length);
+    const uint32_t length = shape.length, count = shape.count, header = 98;
+    // The same visits on an exclusive store (block cache) and on a shared one (record by
+    // record) must leave the same bytes, the ones expected.
+    std::string expected(header + count * length, 'o');
+    auto visit = [&](RecordingFile& file, bool exclusive) {
+      file.data.assign(header + count * length, 'o');
+      RecordStore store;
+      store.attach(&file, header, length, exclusive);
+      std::mt19937 random(7);
+      std::vector<uint8_t> record(length);
+      for (uint32_t n = 1; n <= count; ++n) {
+        if (!store.covers(n) && store.hasPendingWrites()) {
+          ASSERT_EQ(store.flush(), 0);
+        }
+        ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
+        if (n % 5 == 0) continue;  // some records stay as they were
+        // Change a field (two in a long record), somewhere in the record; sometimes store it
+        // unchanged.
+        for (uint32_t field = 0; field < (length > 4096 ? 2u : 1u); ++field) {
+          uint32_t at = 1 + random() % (length - 13), width = 1 + random() % 12;
+          if (n % 7 != 0) std::memset(record.data() + at, 'a' + n % 26, width);
+        }
+        std::memcpy(expected.data() + header + size_t{n - 1} * length, record.data(), length);
+        ASSERT_EQ(store.write(n, record.data()).bytes, length);
       }
-      ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
-      if (n % 5 == 0) continue;  // some records stay as they were
-      // Change one field, somewhere in the record; sometimes store it unchanged.
-      uint32_t at = 1 + random() % 50, width = 1 + random() % 12;
-      if (n % 7 != 0) std::memset(record.data() + at, 'a' + n % 26, width);
-      std::memcpy(expected.data() + header + size_t{n - 1} * length, record.data(), length);
-      ASSERT_EQ(store.write(n, record.data()).bytes, length);
-    }
-    ASSERT_EQ(store.flush(), 0);
-  };
-  RecordingFile file, sharedFile;
-  visit(file, true);
-  EXPECT_EQ(file.data, expected);
-  visit(sharedFile, false);
-  EXPECT_EQ(sharedFile.data, file.data) << "shared and exclusive differ";
+      ASSERT_EQ(store.flush(), 0);
+    };
+    RecordingFile file, sharedFile;
+    visit(file, true);
+    EXPECT_EQ(file.data, expected);
+    visit(sharedFile, false);
+    EXPECT_EQ(sharedFile.data, file.data) << "shared and exclusive differ";
 
-  // A kill may cut a write at any 4 KiB boundary inside it. The record straddling such a
-  // boundary has changed bytes on one side of it at most, unless the boundary is the write's
-  // first and the write begins inside that record: then the piece copied before the cut is
-  // only the few bytes from the write's start up to the boundary.
-  std::string original(header + count * length, 'o');
-  auto recordStart = [&](uint64_t offset) { return header + (offset - header) / length * length; };
-  auto changedBothSides = [&](uint64_t boundary) {
-    const uint64_t start = recordStart(boundary);
-    bool before = false, after = false;
-    for (uint64_t i = start; i < start + length; ++i) {
-      if (expected[i] != original[i]) (i < boundary ? before : after) = true;
+    // A kill may cut a write at any 4 KiB boundary inside it. The record straddling such a
+    // boundary has changed bytes on one side of it at most, unless the boundary is the
+    // write's first and the write begins inside that record: then the piece copied before
+    // the cut is only the few bytes from the write's start up to the boundary.
+    std::string original(header + count * length, 'o');
+    auto recordStart = [&](uint64_t offset) {
+      return header + (offset - header) / length * length;
+    };
+    auto changedBothSides = [&](uint64_t boundary) {
+      const uint64_t start = recordStart(boundary);
+      bool before = false, after = false;
+      for (uint64_t i = start; i < start + length; ++i) {
+        if (expected[i] != original[i]) (i < boundary ? before : after) = true;
+      }
+      return before && after;
+    };
+    int tornAtFirstBoundary = 0;
+    for (const auto& [start, end] : file.writes) {
+      const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
+      for (uint64_t p = firstBoundary; p < end; p += 4096) {
+        if (!changedBothSides(p)) continue;
+        // The write begins inside the record (a record longer than a page keeps its other
+        // boundaries in the write it begins).
+        const bool beginsInside = start >= recordStart(p);
+        EXPECT_TRUE(beginsInside && (p == firstBoundary || length > 4096))
+            << start << ".." << end << " cut at " << p;
+        if (p == firstBoundary) ++tornAtFirstBoundary;
+      }
     }
-    return before && after;
-  };
-  int tornAtFirstBoundary = 0;
-  for (const auto& [start, end] : file.writes) {
-    const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
-    for (uint64_t p = firstBoundary; p < end; p += 4096) {
-      if (!changedBothSides(p)) continue;
-      EXPECT_TRUE(p == firstBoundary && start >= recordStart(p))
-          << start << ".." << end << " cut at " << p;
-      ++tornAtFirstBoundary;
-    }
+    EXPECT_GT(tornAtFirstBoundary, 0);  // the case arises in this fixture
+    // Few system calls: far fewer than one per record.
+    EXPECT_LT(file.writes.size(), expected.size() / 4096 + 10);
+    EXPECT_LT(file.reads, 10);
   }
-  EXPECT_GT(tornAtFirstBoundary, 0);  // the case arises in this fixture
-  // Few system calls: far fewer than one per record.
-  EXPECT_LT(file.writes.size(), expected.size() / 4096 + 10);
-  EXPECT_LT(file.reads, 10);
 }
 
 // A record changed where it lies in the cached block must count exactly the bytes that a
@@ -167,7 +182,7 @@ TEST(RecordStoreTest, ChangesInPlaceMakeTheSameWritesAsRecordsWrittenBack) {
       } else {
         ASSERT_EQ(store.write(n, record, from, to).bytes, length);
       }
-      // A flush after a record shows its changed bytes alone as one write.
+      // A flush after a record writes that record alone.
       if (n % 3 == 0) {
         ASSERT_EQ(store.flush(), 0);
       }

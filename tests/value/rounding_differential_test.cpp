@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -47,8 +49,45 @@ TEST(RoundingDifferentialTest, DivisionBySmallPowersOfTenIsTheExtendedDivision) 
                            : source.next(static_cast<int>(random() % 4));
     if (!std::isfinite(d) || (d != 0.0 && std::fabs(d) < 0x1p-1000)) continue;
     const int k = static_cast<int>(random() % 4);
-    const double fast = ext::divideByPowerOfTen(d, k), extended = ext::div(d, ext::powerOfTen(k));
+    const double fast = ext::divideByPowerOfTen(d, k),
+                 extended = ext::divReference(d, ext::powerOfTen(k));
     if (!sameBits(fast, extended)) FAIL() << shown(d) << " / 10^" << k;
+  }
+}
+
+// ext::div takes that division for the divisors 1, 10, 100 and 1000 and declines the
+// dividends outside its domain: near and below the subnormal range, infinities, NaN.
+TEST(RoundingDifferentialTest, DivisionChoosesTheExtendedDivisionsDouble) {
+  const DifferentialSeed seed(0xd3);
+  ValueSource source(seed.value());
+  std::mt19937_64 random(seed.value() ^ 0xd4);
+  const double divisors[] = {1, 10, 100, 1000, 3, 0.1, 1e4, -100, 0, 0x1p-1074};
+  const double edges[] = {0x1p-1000,
+                          std::nextafter(0x1p-1000, 0.0),
+                          0x1p-1022,
+                          0x1p-1074,
+                          0.0,
+                          -0.0,
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  auto check = [](double d, double divisor) {
+    if (!sameBits(ext::div(d, divisor), ext::divReference(d, divisor))) {
+      ADD_FAILURE() << shown(d) << " / " << shown(divisor);
+      return false;
+    }
+    return true;
+  };
+  for (double d : edges) {
+    for (double divisor : divisors) {
+      check(d, divisor);
+      check(-d, divisor);
+    }
+  }
+  for (int i = 0; i < 1000000 / kScale; ++i) {
+    const double d = i % 2 ? static_cast<double>(random() >> (random() % 64))
+                           : source.next(static_cast<int>(random() % 4));
+    if (!check(d, divisors[random() % std::size(divisors)])) break;
   }
 }
 
