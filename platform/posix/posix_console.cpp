@@ -366,6 +366,16 @@ std::string PosixConsole::driverName() {
          ", UTF-8, code page 852)";
 }
 
+bool PosixConsole::errorOutputIsConsole(int target) {
+  const int fd = target < 0 ? STDERR_FILENO : target == 0 ? STDOUT_FILENO : target;
+  if (outFd_ < 0 || !isatty(fd)) return false;
+  if (sameDevice(fd, outFd_)) return true;
+  // /dev/tty is a device of its own that stands for the controlling terminal: a descriptor
+  // of that terminal, under whatever name it was opened, tells the session it controls.
+  const pid_t session = getsid(0);
+  return session >= 0 && tcgetsid(fd) == session && tcgetsid(outFd_) == session;
+}
+
 void PosixConsole::armEmergencyRestore() {
   if (!options_.installSignals) return;
   if (outFd_ < 0 && !inputTaken_) {

@@ -162,8 +162,8 @@ TEST(RunE2eTest, PriceTooWideEndsWithReportLogAndExitCode1) {
     // pass, and MAIN's call of the passes.
     const std::string failing =
         std::to_string(sourceLine("app/passes.cpp", "cenam.put(proc, ROUND(proc, product, two));"));
-    const std::string call =
-        std::to_string(sourceLine("app/main_routine.cpp", "recalculatePrices(proc);"));
+    const std::string call = std::to_string(
+        sourceLine("app/main_routine.cpp", "recalculatePrices(proc, &summary.counts);"));
     EXPECT_NE(run.err.find("Error at ...: PRZELICZ(" + failing + ") in Module: passes.cpp\n"),
               std::string::npos)
         << run.err;
