@@ -11,7 +11,9 @@
 #include "platform/memory/memory_platform.h"
 #include "runtime/default_error.h"
 #include "runtime/startup.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "screen/screen_state.h"
 #include "support/process_fixture.h"
 #include "table/commands.h"
 #include "table/field_access.h"
@@ -436,6 +438,35 @@ TEST_F(RunTest, InfoSwitchEndsTheRunWithWhatItDid) {
       mem.console.events.clear();
       EXPECT_EQ(proc.closingNote, info ? c.line : "") << now() - start;
     }
+  }
+}
+
+// With cancel on, the passes look for a cancel key at their first record: Alt+C typed ahead
+// ends the run there with the cancel report, before any record is changed; another key typed
+// ahead waits in the queue.
+TEST_F(RunTest, PassesLookForACancelKeyAtTheFirstRecord) {
+  const std::string before = e2e::priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}});
+  for (bool cancelKey : {true, false}) {
+    SCOPED_TRACE(cancelKey ? "Alt+C" : "x");
+    mem.files.writeFile("AS.DBF", before);
+    mem.system.errorOutput.clear();
+    DBUSEAREA(proc, false, "", "AS", "AS", false, false);
+    SETCANCEL(proc, Value::logical(true));
+    if (cancelKey) {
+      mem.console.keyDown('C', 'c', kLeftAltPressed);
+      EXPECT_THROW(recalculatePrices(proc), QuitSignal);
+      EXPECT_EQ(mem.system.errorOutput.rfind("\nCancelled at: PRZELICZ (", 0), 0u)
+          << mem.system.errorOutput;
+      closeAllTables(proc);
+      EXPECT_EQ(*mem.files.readFile("AS.DBF"), before);
+    } else {
+      mem.console.typeText("x");
+      recalculatePrices(proc);
+      EXPECT_EQ(INKEY(proc), 'x');
+      EXPECT_EQ(e2e::readPriceTable(*mem.files.readFile("AS.DBF"))[0].fields[2], "     13.59");
+    }
+    proc.quitRequested = false;
+    screenState(proc).workSteps = 0;
   }
 }
 
