@@ -115,6 +115,8 @@ TEST(RunE2eTest, AbsentTableWaitsFiveSecondsAndCreatesNothing) {
   EXPECT_LT(run.elapsedMs, 15000);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(run.err, "NIE brak as.dbf\n");  // a log shows why nothing was done
+  // Each line ends as the lines of the platform's logs do.
+  EXPECT_EQ(run.errBytes, kWindows ? "NIE brak as.dbf\r\n" : "NIE brak as.dbf\n");
 }
 
 TEST(RunE2eTest, TableHeldByAnotherProcessIsLeftUntouched) {

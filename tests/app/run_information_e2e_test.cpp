@@ -118,6 +118,7 @@ TEST(RunInformationE2eTest, InfoEndsEachOutcomeWithOneLineOfWhatItDid) {
     SCOPED_TRACE(cases[i].name);
     std::string out, err;
     runs[i].run->collectOutput(60000, out, err);
+    err = withLineFeeds(err);
     EXPECT_EQ(runs[i].run->wait(), cases[i].exitCode) << err;
     ASSERT_FALSE(err.empty());
     ASSERT_EQ(err.back(), '\n');
