@@ -244,9 +244,10 @@ TEST(RunTerminalTest, InternalFailureLeavesNoWindowBehind) {
 class RedirectedInTmux : public testing::TmuxSession {
  public:
   RedirectedInTmux(const std::string& dir, const std::string& redirects)
-      : TmuxSession("redirected", "cd " + shellQuote(dir) + " && trap '' HUP; " +
-                                      shellQuote(PRZELICZ_BINARY) + " " + redirects +
-                                      "; echo $? > status; times > times; exec sleep 600"),
+      : TmuxSession("redirected",
+                    "cd " + shellQuote(dir) + " && trap '' HUP; " + shellQuote(PRZELICZ_BINARY) +
+                        " " + redirects +
+                        "; echo $? > status; times > times; trap - HUP; exec sleep 600"),
         dir_(dir) {}
   bool finished() const { return !readFile(dir_ + "/status").empty(); }
   std::string status() const {
@@ -286,8 +287,17 @@ TEST(RunTerminalTest, HangUpWhileTheDialogWaitsEndsTheRunByItself) {
   writeFile(dir.file("AS.DBF"), tableTooWideForCenam());
   RedirectedInTmux run(dir.path(), "2>err.txt");
   ASSERT_TRUE(eventually([&] { return run.shows("Error DBFNTX/1021  Data width error"); }));
+  const pid_t shell = std::atoi(run.pane("#{pane_pid}").c_str());
+  const pid_t job =
+      std::atoi(testing::shellOutput("ps -o pid= --ppid " + std::to_string(shell)).c_str());
+  ASSERT_GT(job, 0);
   run.tmux("kill-server");
-  ASSERT_TRUE(eventually([&] { return run.finished(); }, 5)) << "still running after 5 s";
+  const bool ended = eventually([&] { return run.finished(); }, 5);
+  // The shell survives the hang-up as the job does, with no terminal left to wait on; a job
+  // that did not end would spin on.
+  ::kill(shell, SIGTERM);
+  if (!ended) ::kill(job, SIGKILL);
+  ASSERT_TRUE(ended) << "still running after 5 s";
   EXPECT_EQ(run.status(), "1");
   const double cpu = run.childCpuSeconds();
   EXPECT_GE(cpu, 0) << readFile(dir.file("times"));
