@@ -3,6 +3,7 @@
 // a background job, a job sent to the background and a terminal that changes size.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -275,6 +276,22 @@ class RedirectedInTmux : public testing::TmuxSession {
   std::string dir_;
 };
 
+// The user and system CPU seconds a running process has used, from /proc; -1 when unknown.
+double cpuSecondsOf(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string tableTooWideForCenam() {
   return priceTableBytes({{false, "Za szeroka", "9999999.99", "", "22", ""}});
 }
@@ -291,6 +308,10 @@ TEST(RunTerminalTest, HangUpWhileTheDialogWaitsEndsTheRunByItself) {
   const pid_t job =
       std::atoi(testing::shellOutput("ps -o pid= --ppid " + std::to_string(shell)).c_str());
   ASSERT_GT(job, 0);
+  // What the job used until now (starting on a loaded machine costs what it costs): the
+  // hang-up must add well under a second to it.
+  const double before = cpuSecondsOf(job);
+  ASSERT_GE(before, 0);
   run.tmux("kill-server");
   const bool ended = eventually([&] { return run.finished(); }, 5);
   // The shell survives the hang-up as the job does, with no terminal left to wait on; a job
@@ -300,8 +321,9 @@ TEST(RunTerminalTest, HangUpWhileTheDialogWaitsEndsTheRunByItself) {
   ASSERT_TRUE(ended) << "still running after 5 s";
   EXPECT_EQ(run.status(), "1");
   const double cpu = run.childCpuSeconds();
-  EXPECT_GE(cpu, 0) << readFile(dir.file("times"));
-  EXPECT_LT(cpu, 1.0);
+  ASSERT_GE(cpu, 0) << readFile(dir.file("times"));
+  EXPECT_LT(cpu - before, 1.0) << "CPU seconds: " << before << " before the hang-up, " << cpu
+                               << " in all";
   const std::string log = readFile(dir.file("error.log"));
   EXPECT_NE(log.find("Description .....: Data width error\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" Trace Through:\r\n"), std::string::npos) << log;
