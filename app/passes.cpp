@@ -4,9 +4,12 @@
 #include "app/routines.h"
 #include "core/call_frames.h"
 #include "core/process.h"
+#include "screen/keyboard.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal.h"
+#include "table/work_area.h"
+#include "table/work_area_registry.h"
 #include "value/arithmetic.h"
 #include "value/numeric_text.h"
 
@@ -66,8 +69,9 @@ namespace {
 // from CENA_PZ and PODATEK0 alone, never from a price an earlier run wrote.
 class PassProgress {
  public:
-  explicit PassProgress(Process& proc) : proc_(proc) {}
+  PassProgress(Process& proc, PassCounts* counts) : proc_(proc), counts_(counts) {}
   ~PassProgress() {
+    settle();
     if (proc_.terminatedBy == 0 || pass_ == 0) return;
     noteTermination(proc_, [&] {
       return " in pass " + std::to_string(pass_) + " of 2 (" + (pass_ == 1 ? "CENAM" : "CENA2M") +
@@ -80,21 +84,33 @@ class PassProgress {
   PassProgress& operator=(const PassProgress&) = delete;
 
   void begin(int pass) {
+    settle();
     pass_ = pass;
     done_ = 0;
   }
   void recordDone() { ++done_; }
-  void end() { pass_ = 0; }
+  void end() {
+    settle();
+    pass_ = 0;
+  }
 
  private:
+  // Hands the count of the pass under way to the caller's counts.
+  void settle() {
+    if (!counts_ || pass_ == 0) return;
+    counts_->passesBegun = pass_;
+    counts_->records[pass_ - 1] = done_;
+  }
+
   Process& proc_;
+  PassCounts* counts_;
   int pass_ = 0;
   int64_t done_ = 0;
 };
 
 }  // namespace
 
-void recalculatePrices(Process& proc, std::source_location where) {
+void recalculatePrices(Process& proc, PassCounts* counts, std::source_location where) {
   RoutineFrame frame(proc, "PRZELICZ", where);
   const FieldRef cenaPz(proc, "CENA_PZ"), cenam(proc, "CENAM"), podatek0(proc, "PODATEK0"),
       cena2m(proc, "CENA2M");
@@ -105,13 +121,19 @@ void recalculatePrices(Process& proc, std::source_location where) {
   // condition that is always true selects the same records).
   const EvalScope everyRecord{};
 
-  PassProgress progress(proc);
+  if (counts) {
+    if (const WorkArea* area = tables(proc).current())
+      counts->guard = std::string(area->exclusiveGuard());
+  }
+  PassProgress progress(proc, counts);
+  CancelPoll cancelPoll(proc);
 
   // Pass 1: CENAM = ROUND(1.1 * CENA_PZ, 2).
   progress.begin(1);
   DBEVAL(
       proc,
       [&] {
+        cancelPoll.step();
         Value product = multiply(proc, onePointOne, cenaPz.get(proc));
         cenam.put(proc, ROUND(proc, product, two));
         progress.recordDone();
@@ -123,6 +145,7 @@ void recalculatePrices(Process& proc, std::source_location where) {
   DBEVAL(
       proc,
       [&] {
+        cancelPoll.step();
         Value rate = VAL(proc, podatek0.get(proc));
         Value factor = addConstant(proc, divide(proc, rate, hundred), 1);
         cena2m.put(proc, ROUND(proc, multiply(proc, cenam.get(proc), factor), two));

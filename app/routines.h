@@ -4,6 +4,7 @@
 // (call_frames.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -18,9 +19,22 @@ class Process;
 void MAIN(Process& proc, const Value& PAR,
           std::source_location where = std::source_location::current());
 
+// What the passes did, for the closing line of the INFO switch; filled in also when the run
+// ends inside a pass.
+struct PassCounts {
+  int passesBegun = 0;          // 0, 1 or 2
+  int64_t records[2] = {0, 0};  // the records each pass went through
+  // How the exclusive open keeps other programs out, in words; empty where the system's share
+  // modes do it.
+  std::string guard;
+};
+
 // The two recalculation passes over the table of the current work area, then its close.
 // Ended by a termination signal inside a pass, it leaves the closing note that says where.
-void recalculatePrices(Process& proc, std::source_location where = std::source_location::current());
+// While the cancel setting is on, the keyboard is looked at for a cancel key at the first
+// record and then every 65,536 records.
+void recalculatePrices(Process& proc, PassCounts* counts = nullptr,
+                       std::source_location where = std::source_location::current());
 
 // The name of a termination signal as kill(1) gives it ("SIGTERM"), or "signal n".
 std::string signalName(int sig);

@@ -5,8 +5,8 @@
 #include "core/call_frames.h"
 #include "core/error_record.h"
 #include "core/process.h"
+#include "screen/console_setup.h"
 #include "screen/screen.h"
-#include "screen/screen_state.h"
 
 namespace przelicz {
 
@@ -69,9 +69,10 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   DEVPOS(proc, integer(kMessageWindow.messageRow), Value::longInteger(start));
   DEVOUT(proc, text);
 
-  // Without a screen nobody could read a message that waits to be read; a log can.
-  // The lasting form, a notice its caller takes away again, is not a message of that kind.
-  if ((count == 1 || numericMode) && !screenState(proc).hasOutput && text.isText()) {
+  // A message that waits to be read also goes to the error output when that is not the
+  // screen (no terminal, or a log beside it), so that a log can read it. The lasting form, a
+  // notice its caller takes away again, is not a message of that kind.
+  if ((count == 1 || numericMode) && errorOutputBesideScreen(proc) && text.isText()) {
     proc.writeErrorOutput(std::string(text.asText()) + "\n");
   }
 

@@ -175,6 +175,12 @@ class Console {
 
   // One line naming the console driver, for the start-up information switch.
   virtual std::string driverName() = 0;
+
+  // Whether the error output `target` (-1 standard error, 0 standard output, n > 0 the
+  // operating-system handle n, as SystemServices::writeErrorOutput takes it) is this
+  // console's own screen, so that whatever is written there is seen among the cells. False
+  // without an open output, and for a file, a pipe or another terminal.
+  virtual bool errorOutputIsConsole(int target) = 0;
 };
 
 }  // namespace przelicz

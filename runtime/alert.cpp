@@ -2,7 +2,9 @@
 
 #include "core/process.h"
 #include "runtime/default_error.h"
+#include "screen/console_setup.h"
 #include "screen/key_codes.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 
@@ -19,7 +21,15 @@ Value longInteger(int64_t n) { return Value::longInteger(n); }
 
 // Whether anybody can see the dialog and answer it.
 bool consoleAttended(Process& proc) {
-  return screenState(proc).hasOutput && screenState(proc).hasInput && MAXCOL(proc) > 0;
+  return screenState(proc).hasOutput && consoleInputAlive(proc) && MAXCOL(proc) > 0;
+}
+
+// The dialog's lines for a log: the error output, unless that is the screen the dialog is on.
+void logLines(Process& proc, const std::vector<std::string>& lines) {
+  if (!errorOutputBesideScreen(proc)) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  proc.writeErrorOutput(text);
 }
 
 }  // namespace
@@ -27,14 +37,10 @@ bool consoleAttended(Process& proc) {
 Value ALERT(Process& proc, const std::string& message, const std::vector<std::string>& given) {
   if (proc.switches.noAlert) return Value();
   std::vector<std::string> lines = alertLines(message);
-  if (!consoleAttended(proc)) {
-    // A batch job without a terminal: nobody sees the dialog, so its lines go to the error
-    // output, and it answers at once as when it is suppressed.
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    proc.writeErrorOutput(text);
-    return Value();
-  }
+  logLines(proc, lines);
+  // Nobody can answer (a batch job without a terminal, a terminal that hung up): the dialog
+  // answers at once, as when it is suppressed.
+  if (!consoleAttended(proc)) return Value();
   std::vector<std::string> buttons;
   for (const std::string& b : given) {
     if (!b.empty()) buttons.push_back(b);
@@ -79,8 +85,9 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
   for (size_t i = 0; i < buttons.size(); ++i) drawButton(i, kDialogColor);
 
   size_t selected = 0;
-  int result = -1;
-  while (result < 0) {
+  constexpr int kUnanswered = -1, kNobodyLeft = -2;
+  int result = kUnanswered;
+  while (result == kUnanswered) {
     drawButton(selected, kSelectedColor);
     // Keys and left-button presses, without a time limit.
     const Value waitArgs[] = {longInteger(0), longInteger(128 + 2)};
@@ -101,8 +108,10 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
             mc < buttonCols[i] + static_cast<int>(buttons[i].size()) + 2)
           result = static_cast<int>(i) + 1;
       }
-    } else if (key == 0 && !screenState(proc).hasInput) {
-      result = 0;  // the input went away: nobody can answer any more
+    } else if (key == 0 && (!consoleInputAlive(proc) || proc.quitRequested)) {
+      // The wait ended without a key: the input went away (the terminal hung up) or the
+      // process is ending. Asking again would spin; nobody can answer any more.
+      result = kNobodyLeft;
     } else if (key > 0 && key < 256) {
       const char hot = static_cast<char>(key >= 'a' && key <= 'z' ? key - 32 : key);
       for (size_t i = 0; i < buttons.size() && result < 0; ++i) {
@@ -118,6 +127,7 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
   SETCURSOR(proc, longInteger(style));
   SETPOS(proc, longInteger(row), longInteger(col));
   for (int i = 0; i < batches; ++i) DISPBEGIN(proc);
+  if (result == kNobodyLeft) return Value();
   return Value::integer(result);
 }
 

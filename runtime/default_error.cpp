@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
+#include "screen/console_setup.h"
 #include "screen/screen.h"
 #include "screen/screen_state.h"
 #include "table/commands.h"
@@ -12,13 +13,12 @@ namespace przelicz {
 
 namespace {
 
-// The report lines go to the screen as teletype lines; when nobody can see the screen (a
-// batch job without a terminal) also to the error output.
+// The report lines go to the screen as teletype lines, and also to the error output whenever
+// that is not the screen (no terminal, or standard error sent to a file or a pipe), so that
+// a log shows why the run ended.
 class Report {
  public:
-  explicit Report(Process& proc) : proc_(proc) {
-    echo_ = !(screenState(proc).hasOutput && screenState(proc).hasInput && MAXCOL(proc) > 0);
-  }
+  explicit Report(Process& proc) : proc_(proc), echo_(errorOutputBesideScreen(proc)) {}
   void line(std::initializer_list<std::string> parts) {
     std::vector<Value> values;
     std::string text;

@@ -23,7 +23,10 @@ int ERRORLEVEL(Process& proc);
 int ERRORLEVEL(Process& proc, const Value& code);
 
 // ALERT(message, buttons): the error dialog. ";" starts a new line; returns the number of
-// the chosen button (from 1), 0 for Esc, NIL when the NOALERT switch suppresses it.
+// the chosen button (from 1), 0 for Esc, NIL when the NOALERT switch suppresses it and when
+// nobody can answer it (no screen, no console input, or the input gone while it waits, as
+// when the terminal hangs up). Its lines also go to the error output whenever that is not
+// the screen the dialog is on.
 Value ALERT(Process& proc, const std::string& message, const std::vector<std::string>& buttons);
 
 // The lines of a dialog message: cut at ";", longer lines broken at the last blank at or

@@ -13,7 +13,36 @@ namespace {
 // Light grey on black, the colours of a console nobody has painted.
 constexpr uint8_t kEmergencyBlank = 0x07;
 
+// The end of the run on the screen: the rows from the line after the last one written down
+// to the bottom are cleared, and the console cursor goes to the start of that line. A
+// hidden cursor is not sent by the screen copy, so it is put there here directly.
+void leaveScreenAfterLastLine(ScreenState& s, Console& console) {
+  if (!s.buffer.hasCells()) return;
+  int row = s.output.row, col = s.output.col;
+  if (!s.output.offScreen) {
+    row = s.buffer.cursorRow();
+    col = s.buffer.cursorCol();
+  }
+  const int rows = s.buffer.rows(), cols = s.buffer.cols();
+  const int next = std::clamp(col > 0 ? row + 1 : row, 0, rows);
+  if (next >= rows) {
+    // The last line holds text: the shell goes on after it, as after any command's output.
+    console.setCursorPosition(static_cast<int16_t>(rows - 1),
+                              static_cast<int16_t>(std::clamp(col, 0, cols - 1)));
+    return;
+  }
+  s.buffer.beginBatch();
+  for (int r = next; r < rows; ++r) s.buffer.fill(console, r, 0, ' ', cols, kEmergencyBlank);
+  s.buffer.endBatch(console);
+  console.setCursorPosition(static_cast<int16_t>(next), 0);
+}
+
 }  // namespace
+
+bool errorOutputBesideScreen(Process& proc) {
+  const ScreenState& s = screenState(proc);
+  return !(s.setUp && s.errorOutputOnScreen);
+}
 
 void consoleSetup(Process& proc) {
   ScreenState& s = screenState(proc);
@@ -46,6 +75,9 @@ void consoleSetup(Process& proc) {
     s.hasOutput = false;
     s.buffer.create(0, 0, 0, 0);
   }
+
+  s.errorOutputOnScreen =
+      s.hasOutput && s.buffer.hasCells() && console.errorOutputIsConsole(proc.errorOutput);
 
   if (s.hasInput) {
     s.mouseInput = !proc.switches.noMouse;
@@ -83,6 +115,8 @@ void consoleRelease(Process& proc) {
   s.lineBreak = "\n";
   while (s.buffer.batchDepth() > 0) s.buffer.endBatch(console);
   s.buffer.flush(console);
+  leaveScreenAfterLastLine(s, console);
+  console.present();
   s.buffer.release();
   if (s.hasOutput) {
     const ConsoleScreenInfo& kept = s.keptInfo;
@@ -93,7 +127,7 @@ void consoleRelease(Process& proc) {
   }
   if (s.hasInput) console.closeInput();
   console.removeBreakHandler();
-  s.hasOutput = s.hasInput = false;
+  s.hasOutput = s.hasInput = s.errorOutputOnScreen = false;
 }
 
 void consoleEmergencyRelease(Process& proc) {

@@ -17,12 +17,22 @@ class Process;
 // console is set up does nothing.
 void consoleSetup(Process& proc);
 
-// The console release, after the last routine: ends all open display batches and brings
-// the console up to date, frees the screen copy, puts the console's window and buffer size
-// back, gives back the input (where the platform's shell does not restore the input mode
-// itself) and removes the break handler. What is on the screen stays there. Does nothing
-// when the console is not set up.
+// The console release, after the last routine: ends all open display batches, clears the
+// rows below the last line written (the line of the output position, when anything stands
+// before it there), so that a window its routine could not take down (a notice up when an
+// error ended the run) does not outlive the program, puts the console cursor at the start of
+// the line after the last one written, where the shell goes on, and brings the console up to
+// date; then it frees the screen copy, puts the console's window and buffer size back, gives
+// back the input (where the platform's shell does not restore the input mode itself) and
+// removes the break handler. Everything above that line stays as the run left it. Does
+// nothing when the console is not set up.
 void consoleRelease(Process& proc);
+
+// Whether text meant for the user's eyes (the message window's texts, the error dialog's
+// lines, the error report) must also go to the error output: nobody can see the screen (it
+// has no cells), or the error output is not the console's own screen (a file, a pipe, another
+// terminal). False while the error output is that screen, so that nothing shows twice.
+bool errorOutputBesideScreen(Process& proc);
 
 // The release for an end without the shutdown (an internal failure), which the set-up
 // registers as the emergency hook: the windows that their routines would have taken down

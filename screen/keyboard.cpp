@@ -16,7 +16,7 @@ namespace przelicz {
 namespace {
 
 constexpr uint32_t kIdlePauseMs = 20;
-constexpr uint32_t kCancelCheckInterval = 65536;
+constexpr uint64_t kCancelCheckInterval = 65536;
 
 // Writes the cancel report to the error output, sets the quit request and unwinds.
 [[noreturn]] void cancelRun(Process& proc) {
@@ -51,11 +51,19 @@ void poll(Process& proc, int mask) {
   if (code != 0) queueKey(proc, code);
 }
 
-bool consoleInputAlive(Process& proc) {
-  return screenState(proc).hasInput && proc.platform.console.inputAlive();
+// One look for the cancel keys of long work: Ctrl+Break and Alt+C cancel, Alt+D is
+// dropped, any other key goes to the queue.
+void lookForCancelKeys(Process& proc) {
+  const int code = readConsoleKey(proc, proc.settings.eventMask);
+  if (code == kKeyBreak || code == kKeyAltC) cancelRun(proc);
+  if (code != 0 && code != kKeyAltD) queueKey(proc, code);
 }
 
 }  // namespace
+
+bool consoleInputAlive(Process& proc) {
+  return screenState(proc).hasInput && proc.platform.console.inputAlive();
+}
 
 int INKEY(Process& proc, std::span<const Value> args, std::source_location where) {
   proc.frames.markLine(where);
@@ -125,9 +133,21 @@ bool SETCANCEL(Process& proc, const Value& on) {
 void pollCancelKeys(Process& proc) {
   if (!proc.settings.cancel) return;
   if (screenState(proc).workSteps++ % kCancelCheckInterval != 0) return;
-  const int code = readConsoleKey(proc, proc.settings.eventMask);
-  if (code == kKeyBreak || code == kKeyAltC) cancelRun(proc);
-  if (code != 0 && code != kKeyAltD) queueKey(proc, code);
+  lookForCancelKeys(proc);
+}
+
+CancelPoll::CancelPoll(Process& proc) : proc_(proc), steps_(screenState(proc).workSteps) {
+  // The next step whose number is a multiple of the interval.
+  nextLook_ = (steps_ + kCancelCheckInterval - 1) / kCancelCheckInterval * kCancelCheckInterval;
+}
+
+CancelPoll::~CancelPoll() { screenState(proc_).workSteps = steps_; }
+
+void CancelPoll::look() {
+  nextLook_ += kCancelCheckInterval;
+  if (!proc_.settings.cancel) return;
+  screenState(proc_).workSteps = steps_;
+  lookForCancelKeys(proc_);
 }
 
 int mouseRow(Process& proc) { return screenState(proc).reader.mouseRow; }

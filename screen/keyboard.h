@@ -2,6 +2,7 @@
 // long work.
 #pragma once
 
+#include <cstdint>
 #include <source_location>
 #include <span>
 
@@ -52,6 +53,34 @@ bool SETCANCEL(Process& proc, const Value& on = Value());
 // work without an INKEY. Other keys found then go to the key queue. Raises QuitSignal on a
 // cancel.
 void pollCancelKeys(Process& proc);
+
+// The same periodic check for a loop that steps very many times (a pass over every record):
+// step() costs a counter step, and the look itself happens out of line, at the first step
+// and then once every 65,536 steps, counted on from the steps of earlier long work. Raises
+// QuitSignal on a cancel.
+class CancelPoll {
+ public:
+  explicit CancelPoll(Process& proc);
+  ~CancelPoll();
+  CancelPoll(const CancelPoll&) = delete;
+  CancelPoll& operator=(const CancelPoll&) = delete;
+
+  void step() {
+    if (steps_++ == nextLook_) [[unlikely]] {
+      look();
+    }
+  }
+
+ private:
+  void look();
+  Process& proc_;
+  uint64_t steps_;
+  uint64_t nextLook_;
+};
+
+// Whether a key can still come from the console: its input was taken at the set-up and has
+// not gone away since (no terminal, or a terminal that hung up, gives none).
+bool consoleInputAlive(Process& proc);
 
 // The position of the last mouse event that INKEY looked at under a mouse event mask.
 int mouseRow(Process& proc);

@@ -49,13 +49,14 @@ struct ScreenState {
 
   KeyQueue keys;
   KeyReaderState reader;
-  uint32_t workSteps = 0;  // counted by the periodic cancel check
+  uint64_t workSteps = 0;  // counted by the periodic cancel check
 
   // The console set-up and what the release needs from it.
   bool setUp = false;
   bool hasOutput = false;
   bool hasInput = false;
   bool mouseInput = false;
+  bool errorOutputOnScreen = false;  // the error output is the console's own screen
   ConsoleScreenInfo keptInfo;
   int notedMaxRow = 0, notedMaxCol = 0;
   std::string lineBreak = "\n";  // CR LF while the console is set up

@@ -72,6 +72,11 @@ class WorkArea {
   const std::string& alias() const { return alias_; }
   Driver driver() const { return driver_; }
   bool shared() const { return shared_; }
+  // How the exclusive open of the table file keeps other programs out, in words
+  // (File::exclusiveGuard); empty for a shared open and where share modes do it.
+  std::string_view exclusiveGuard() const {
+    return dataFile_ && !shared_ ? dataFile_->exclusiveGuard() : std::string_view();
+  }
   bool readOnly() const { return readOnly_; }
   const TableDescription& table() const { return table_; }
   const std::string& fileName() const { return fileName_; }

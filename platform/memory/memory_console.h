@@ -20,8 +20,10 @@ class MemoryConsole final : public Console {
 
   // --- what a test arranges before the console set-up ---
   bool outputAvailable = true;  // false: no console output can be opened
-  bool inputAvailable = true;   // false: standard input is not a console
-  CellRect window;              // the visible part; the whole buffer unless changed
+  // false: the error output goes to a file or a pipe, not to this console's screen
+  bool errorOutputOnScreen = true;
+  bool inputAvailable = true;  // false: standard input is not a console
+  CellRect window;             // the visible part; the whole buffer unless changed
   int16_t cursorRow = 0, cursorCol = 0;
 
   // --- what a test reads ---
@@ -87,6 +89,7 @@ class MemoryConsole final : public Console {
   void removeBreakHandler() override { breakHandlerInstalled = false; }
   bool takeBreak() override;
   std::string driverName() override { return "Console driver: memory"; }
+  bool errorOutputIsConsole(int) override { return outputOpen && errorOutputOnScreen; }
 
  private:
   int lastColumn(int right) const { return right < 0 || right >= cols ? cols - 1 : right; }

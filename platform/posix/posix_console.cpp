@@ -49,10 +49,16 @@ bool terminalSize(int fd, int& rows, int& cols) {
   return true;
 }
 
-bool sameDevice(int a, int b) {
+// Whether two descriptors are one terminal. /dev/tty is a device of its own that stands for
+// the controlling terminal: a descriptor of that terminal, under whatever name it was
+// opened, tells the session it controls.
+bool sameTerminal(int a, int b) {
   struct stat sa, sb;
-  if (a < 0 || b < 0 || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-  return sa.st_rdev == sb.st_rdev;
+  if (a < 0 || b < 0 || !isatty(a) || !isatty(b) || fstat(a, &sa) != 0 || fstat(b, &sb) != 0)
+    return false;
+  if (sa.st_rdev == sb.st_rdev) return true;
+  const pid_t session = getsid(0);
+  return session >= 0 && tcgetsid(a) == session && tcgetsid(b) == session;
 }
 
 // Finds the terminal's answer to a cursor-position request (ESC [ row ; col R) in `bytes`,
@@ -129,7 +135,7 @@ bool PosixConsole::openOutput() {
   int rows = sizeFromEnvironment("LINES", 25), cols = sizeFromEnvironment("COLUMNS", 80);
   terminalSize(outFd_, rows, cols);
   screen_.resize(rows, cols);
-  inputSameTerminal_ = sameDevice(inFd_, outFd_);
+  inputSameTerminal_ = sameTerminal(inFd_, outFd_);
   startRow_ = startCol_ = 0;
   if (options_.queryCursor) queryCursorPosition(startRow_, startCol_);
   screen_.setCursorPosition(startRow_, startCol_);
@@ -247,7 +253,7 @@ bool PosixConsole::openInput() {
   inputLost_ = false;
   const char* term = std::getenv("TERM");
   decoder_ = std::make_unique<TerminalKeyDecoder>(term ? term : "");
-  inputSameTerminal_ = sameDevice(inFd_, outFd_);
+  inputSameTerminal_ = sameTerminal(inFd_, outFd_);
   return true;
 }
 
@@ -364,6 +370,11 @@ std::string PosixConsole::driverName() {
   return "Console driver: POSIX terminal " + options_.outputDevice + " (" +
          std::to_string(screen_.cols()) + "x" + std::to_string(screen_.rows()) +
          ", UTF-8, code page 852)";
+}
+
+bool PosixConsole::errorOutputIsConsole(int target) {
+  const int fd = target < 0 ? STDERR_FILENO : target == 0 ? STDOUT_FILENO : target;
+  return outFd_ >= 0 && sameTerminal(fd, outFd_);
 }
 
 void PosixConsole::armEmergencyRestore() {

@@ -76,6 +76,7 @@ class PosixConsole final : public Console {
   void removeBreakHandler() override;
   bool takeBreak() override;
   std::string driverName() override;
+  bool errorOutputIsConsole(int target) override;
 
   // The write(2) calls that carried what reached the terminal so far.
   uint64_t writesSent() const { return writesSent_; }

@@ -1,6 +1,7 @@
 #include "platform/windows/windows_console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/windows/console_control.h"
@@ -185,6 +186,7 @@ bool WindowsConsole::openInput() {
   // A redirected standard input (a file, a pipe, NUL) is no console: no key will arrive.
   if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return false;
   input_ = h;
+  inputLost_ = false;
   return true;
 }
 
@@ -202,11 +204,16 @@ void WindowsConsole::setInputMode(ConsoleInputMode mode) {
 
 void WindowsConsole::closeInput() { input_ = nullptr; }
 
-bool WindowsConsole::inputAlive() { return input_ != nullptr; }
+bool WindowsConsole::inputAlive() { return input_ != nullptr && !inputLost_; }
 
 int WindowsConsole::pendingEvents() {
   DWORD count = 0;
-  if (!input_ || !GetNumberOfConsoleInputEvents(handleOf(input_), &count)) return 0;
+  if (!input_ || inputLost_) return 0;
+  if (!GetNumberOfConsoleInputEvents(handleOf(input_), &count)) {
+    // The console is gone (its window closed, the session ended): no key will come.
+    inputLost_ = true;
+    return 0;
+  }
   return static_cast<int>(std::min<DWORD>(count, 1u << 20));
 }
 
@@ -242,6 +249,17 @@ std::string WindowsConsole::driverName() {
   if (!screenInfo(info)) return "Console driver: Windows console (none: no console, no screen)";
   return "Console driver: Windows console CONOUT$ (" + std::to_string(info.cols) + "x" +
          std::to_string(info.rows) + ", code page " + std::to_string(GetConsoleOutputCP()) + ")";
+}
+
+bool WindowsConsole::errorOutputIsConsole(int target) {
+  if (!output_) return false;
+  HANDLE h = target < 0    ? GetStdHandle(STD_ERROR_HANDLE)
+             : target == 0 ? GetStdHandle(STD_OUTPUT_HANDLE)
+                           : reinterpret_cast<HANDLE>(static_cast<intptr_t>(target));
+  // Only a console screen buffer has an output mode: a file or a pipe (a scheduled task's
+  // redirect beside its hidden console) has none.
+  DWORD mode = 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
 }
 
 }  // namespace przelicz

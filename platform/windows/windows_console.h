@@ -47,6 +47,7 @@ class WindowsConsole final : public Console {
   void removeBreakHandler() override;
   bool takeBreak() override;
   std::string driverName() override;
+  bool errorOutputIsConsole(int target) override;
 
  private:
   // The part of `rect` that lies inside the screen buffer (empty without an output).
@@ -54,6 +55,7 @@ class WindowsConsole final : public Console {
 
   void* output_ = nullptr;  // the CONOUT$ handle, closed by closeOutput
   void* input_ = nullptr;   // standard input, which belongs to the process and stays open
+  bool inputLost_ = false;  // the console's input went away (its window closed)
   bool handlerInstalled_ = false;
 };
 

@@ -49,7 +49,14 @@ bool desktopVisible() {
 
 }  // namespace
 
-void WindowsSystem::writeErrorOutput(int target, std::string_view text) {
+void WindowsSystem::writeErrorOutput(int target, std::string_view given) {
+  // Lines end in CR LF, as every other line of a Windows log (a batch file's own) does.
+  std::string text;
+  text.reserve(given.size() + given.size() / 16);
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (given[i] == '\n' && (i == 0 || given[i - 1] != '\r')) text += '\r';
+    text += given[i];
+  }
   HANDLE handle = target < 0    ? GetStdHandle(STD_ERROR_HANDLE)
                   : target == 0 ? GetStdHandle(STD_OUTPUT_HANDLE)
                                 : reinterpret_cast<HANDLE>(static_cast<intptr_t>(target));

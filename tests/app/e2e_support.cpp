@@ -29,12 +29,26 @@ RunResult runPrzelicz(const std::string& dir, const RunOptions& options) {
   auto start = std::chrono::steady_clock::now();
   testing::ChildProcess child(childOptions(dir, options));
   RunResult result;
-  child.collectOutput(options.timeoutMs, result.out, result.err);
+  child.collectOutput(options.timeoutMs, result.out, result.errBytes);
+  result.err = withLineFeeds(result.errBytes);
   result.exitCode = child.wait();
   result.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - start)
                          .count();
   return result;
+}
+
+std::string withLineFeeds(const std::string& text) {
+#ifdef _WIN32
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  return lf;
+#else
+  return text;
+#endif
 }
 
 std::unique_ptr<testing::ChildProcess> startPrzelicz(const std::string& dir,

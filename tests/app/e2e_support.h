@@ -22,9 +22,15 @@ class TempDir : public testing::TempFolder {
 
 struct RunResult {
   int exitCode = -1;  // 256 + n when the process was ended by signal n
-  std::string out, err;
+  // The error output with its lines ending in LF, on Windows too, where the program ends them
+  // in CR LF; errBytes is the error output as the program wrote it.
+  std::string out, err, errBytes;
   int64_t elapsedMs = 0;
 };
+
+// `text` with the CR LF line ends of the Windows program as LF, so that a test compares one
+// text on every platform; unchanged elsewhere.
+std::string withLineFeeds(const std::string& text);
 
 struct RunOptions {
   std::vector<std::string> args;
@@ -81,6 +87,12 @@ std::vector<PriceRecord> manyRecords(int n);
 // asks for two record-sized blocks of memory, more than a run under a small address-space
 // limit gets.
 std::string tableOfHugeRecords(int fields);
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kAddressSanitizer = true;

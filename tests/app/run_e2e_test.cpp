@@ -115,6 +115,8 @@ TEST(RunE2eTest, AbsentTableWaitsFiveSecondsAndCreatesNothing) {
   EXPECT_LT(run.elapsedMs, 15000);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(run.err, "NIE brak as.dbf\n");  // a log shows why nothing was done
+  // Each line ends as the lines of the platform's logs do.
+  EXPECT_EQ(run.errBytes, kWindows ? "NIE brak as.dbf\r\n" : "NIE brak as.dbf\n");
 }
 
 TEST(RunE2eTest, TableHeldByAnotherProcessIsLeftUntouched) {
@@ -162,8 +164,8 @@ TEST(RunE2eTest, PriceTooWideEndsWithReportLogAndExitCode1) {
     // pass, and MAIN's call of the passes.
     const std::string failing =
         std::to_string(sourceLine("app/passes.cpp", "cenam.put(proc, ROUND(proc, product, two));"));
-    const std::string call =
-        std::to_string(sourceLine("app/main_routine.cpp", "recalculatePrices(proc);"));
+    const std::string call = std::to_string(
+        sourceLine("app/main_routine.cpp", "recalculatePrices(proc, &summary.counts);"));
     EXPECT_NE(run.err.find("Error at ...: PRZELICZ(" + failing + ") in Module: passes.cpp\n"),
               std::string::npos)
         << run.err;

@@ -3,12 +3,16 @@
 // a background job, a job sent to the background and a terminal that changes size.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "e2e_support.h"
+#include "platform/files.h"
+#include "support/table_holder.h"
 #include "support/tmux_session.h"
 
 namespace przelicz::e2e {
@@ -234,6 +238,177 @@ TEST(RunTerminalTest, InternalFailureLeavesNoWindowBehind) {
   }
   EXPECT_TRUE(failureShown);
   EXPECT_EQ(run.pane("#{cursor_flag}"), "1");
+}
+
+// przelicz started by sh in a pane with `redirects` (e.g. "2>err.txt") and SIGHUP ignored, as
+// under nohup; the shell notes the exit code and the CPU time of its child when it ends.
+class RedirectedInTmux : public testing::TmuxSession {
+ public:
+  RedirectedInTmux(const std::string& dir, const std::string& redirects)
+      : TmuxSession("redirected",
+                    "cd " + shellQuote(dir) + " && trap '' HUP; " + shellQuote(PRZELICZ_BINARY) +
+                        " " + redirects +
+                        "; echo $? > status; times > times; trap - HUP; exec sleep 600"),
+        dir_(dir) {}
+  bool finished() const { return !readFile(dir_ + "/status").empty(); }
+  std::string status() const {
+    std::string s = readFile(dir_ + "/status");
+    return s.substr(0, s.find('\n'));
+  }
+  // The user and system CPU seconds of the shell's children, from sh's `times`.
+  double childCpuSeconds() const {
+    std::string t = readFile(dir_ + "/times");
+    int um = 0, sm = 0;
+    double us = 0, ss = 0;
+    const size_t second = t.find('\n');
+    if (second == std::string::npos ||
+        std::sscanf(t.c_str() + second + 1, "%dm%lfs %dm%lfs", &um, &us, &sm, &ss) != 4)
+      return -1;
+    return um * 60 + us + sm * 60 + ss;
+  }
+  bool shows(const std::string& text) const {
+    for (const std::string& row : screen())
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  std::string dir_;
+};
+
+// The user and system CPU seconds a running process has used, from /proc; -1 when unknown.
+double cpuSecondsOf(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string tableTooWideForCenam() {
+  return priceTableBytes({{false, "Za szeroka", "9999999.99", "", "22", ""}});
+}
+
+// The terminal hangs up while the error dialog waits and SIGHUP is ignored: no key can come
+// any more, so the dialog answers as when it is suppressed and the run ends by itself, with
+// the report and error.log, without burning the processor meanwhile.
+TEST(RunTerminalTest, HangUpWhileTheDialogWaitsEndsTheRunByItself) {
+  TempDir dir;
+  writeFile(dir.file("AS.DBF"), tableTooWideForCenam());
+  RedirectedInTmux run(dir.path(), "2>err.txt");
+  ASSERT_TRUE(eventually([&] { return run.shows("Error DBFNTX/1021  Data width error"); }));
+  const pid_t shell = std::atoi(run.pane("#{pane_pid}").c_str());
+  const pid_t job =
+      std::atoi(testing::shellOutput("ps -o pid= --ppid " + std::to_string(shell)).c_str());
+  ASSERT_GT(job, 0);
+  // What the job used until now (starting on a loaded machine costs what it costs): the
+  // hang-up must add well under a second to it.
+  const double before = cpuSecondsOf(job);
+  ASSERT_GE(before, 0);
+  run.tmux("kill-server");
+  const bool ended = eventually([&] { return run.finished(); }, 5);
+  // The shell survives the hang-up as the job does, with no terminal left to wait on; a job
+  // that did not end would spin on.
+  ::kill(shell, SIGTERM);
+  if (!ended) ::kill(job, SIGKILL);
+  ASSERT_TRUE(ended) << "still running after 5 s";
+  EXPECT_EQ(run.status(), "1");
+  const double cpu = run.childCpuSeconds();
+  ASSERT_GE(cpu, 0) << readFile(dir.file("times"));
+  EXPECT_LT(cpu - before, 1.0) << "CPU seconds: " << before << " before the hang-up, " << cpu
+                               << " in all";
+  const std::string log = readFile(dir.file("error.log"));
+  EXPECT_NE(log.find("Description .....: Data width error\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Trace Through:\r\n"), std::string::npos) << log;
+  const std::string err = readFile(dir.file("err.txt"));
+  EXPECT_NE(err.find("\nError at ...: PRZELICZ("), std::string::npos) << err;
+}
+
+// Standard error sent to a file beside the terminal gets every outcome: the message, the
+// dialog's line and then the report, each once, while the terminal shows them as always.
+TEST(RunTerminalTest, ErrorOutputInAFileBesideTheTerminalGetsEveryOutcome) {
+  struct Case {
+    const char* name;
+    std::string table;  // empty: none
+    bool held;
+    std::string shown;
+  } cases[] = {
+      {"absent", "", false, "NIE brak as.dbf"},
+      {"held", priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}}), true, "NIE ktos pracuje"},
+      {"too wide", tableTooWideForCenam(), false, "Error DBFNTX/1021  Data width error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.table.empty()) writeFile(dir.file("AS.DBF"), c.table);
+    std::unique_ptr<testing::TableHolder> holder;
+    if (c.held) {
+      holder = std::make_unique<testing::TableHolder>(dir.file("AS.DBF"), FileShare::Shared);
+      ASSERT_TRUE(holder->holding) << holder->answer;
+    }
+    RedirectedInTmux run(dir.path(), "2>err.txt");
+    ASSERT_TRUE(eventually([&] { return run.shows(c.shown); }));
+    // Written while it is on the screen, not only at the end.
+    ASSERT_TRUE(eventually([&] { return readFile(dir.file("err.txt")).find(c.shown) == 0; }))
+        << readFile(dir.file("err.txt"));
+    run.keys(c.held || c.table.empty() ? "x" : "q");
+    ASSERT_TRUE(eventually([&] { return run.finished(); }));
+    const std::string err = readFile(dir.file("err.txt"));
+    if (c.table.empty() || c.held) {
+      EXPECT_EQ(run.status(), "0");
+      EXPECT_EQ(err, c.shown + "\n");
+    } else {
+      EXPECT_EQ(run.status(), "1");
+      EXPECT_EQ(err.rfind(c.shown + "\n" + c.shown + "\n\nError at ...: PRZELICZ(", 0), 0u) << err;
+      EXPECT_NE(err.find("\nCalled from : MAIN("), std::string::npos) << err;
+    }
+  }
+}
+
+// "Quit" on a damaged table in a shell: the report stays on the terminal whole and once, the
+// opening notice that the error cut short is gone, and what the shell writes next comes on
+// the line after the report's last.
+TEST(RunTerminalTest, AfterQuitTheShellGoesOnBelowTheReport) {
+  TempDir dir;
+  writeFile(dir.file("AS.DBF"), "\x03garbage");
+  ShellInTmux shell(dir.path());
+  shell.type(shellQuote(PRZELICZ_BINARY) + "; echo marker-$?");
+  const std::string first = "Error DBFNTX/1012  Corruption detected: as.dbf";
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& row : shell.screen())
+      if (row.find(first) != std::string::npos) return true;
+    return false;
+  })) << shell.tmux("capture-pane -p -t 0");
+  shell.keys("q");
+  std::vector<std::string> rows;
+  size_t marker = 0;
+  ASSERT_TRUE(eventually([&] {
+    rows = shell.screen();
+    for (marker = 0; marker < rows.size(); ++marker)
+      if (rows[marker].rfind("marker-", 0) == 0) return true;
+    return false;
+  })) << shell.tmux("capture-pane -p -t 0");
+  EXPECT_EQ(rows[marker].substr(0, rows[marker].find_last_not_of(' ') + 1), "marker-1");
+  size_t reportFirst = rows.size(), reportLast = rows.size(), copies = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].find("Otwieram"), std::string::npos) << r << ": " << rows[r];
+    EXPECT_EQ(rows[r].find("╔"), std::string::npos) << r << ": " << rows[r];
+    if (rows[r].find(first) != std::string::npos) ++copies;
+    if (rows[r].rfind(first, 0) == 0) reportFirst = r;  // from its first column
+    if (rows[r].rfind("Called from : MAIN(", 0) == 0) reportLast = r;
+  }
+  EXPECT_EQ(copies, 1u);
+  ASSERT_LT(reportFirst, rows.size()) << shell.tmux("capture-pane -p -t 0");
+  ASSERT_LT(reportLast, rows.size()) << shell.tmux("capture-pane -p -t 0");
+  EXPECT_LT(reportFirst, reportLast);
+  EXPECT_EQ(marker, reportLast + 1) << shell.tmux("capture-pane -p -t 0");
 }
 
 }  // namespace

@@ -155,7 +155,9 @@ TEST_F(PosixConsoleTest, SetUpTakesTheTerminalAndReleaseGivesItBack) {
   std::string released = pty.read();
   EXPECT_NE(released.find("\x1b[?1000l"), std::string::npos);
   EXPECT_NE(released.find("\x1b[?25h"), std::string::npos);
-  EXPECT_NE(released.find("\x1b[5;10H"), std::string::npos);  // the console cursor's place
+  // The cursor at the start of the line after the last one written ("x" on row 1), where the
+  // shell goes on, whatever the terminal's cursor was at the start.
+  EXPECT_NE(released.find("\x1b[3;1H"), std::string::npos);
   termios after{};
   tcgetattr(pty.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -71,6 +71,36 @@ TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
   EXPECT_EQ(mem.console.cellWrites, writes);
 }
 
+// At the end the screen keeps what the run wrote up to its last line; below it nothing stays
+// (a window an error left up), and the cursor waits at the start of the line after, where
+// the shell goes on, hidden or not.
+TEST(ConsoleRelease, ClearsBelowTheLastLineWrittenAndPutsTheCursorAfterIt) {
+  struct Case {
+    int row, col;  // the output position at the end
+    int cursorRow;
+    int firstCleared;
+  } cases[] = {
+      {3, 0, 3, 3},     // after a line break: the new line is still empty
+      {3, 5, 4, 4},     // text stands before the position on its line
+      {0, 0, 0, 0},     // a cleared screen
+      {24, 7, 24, 25},  // text on the last row: nothing to clear
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    MemoryPlatform mem;
+    Process proc{mem.platform};
+    consoleSetup(proc);
+    for (int r = 0; r < 25; ++r) DEVOUT(proc, txt("row"), Value(), longInteger(r), longInteger(40));
+    SETCURSOR(proc, longInteger(0));  // hidden, as the program runs
+    SETPOS(proc, longInteger(c.row), longInteger(c.col));
+    consoleRelease(proc);
+    for (int r = 0; r < 25; ++r)
+      EXPECT_EQ(mem.console.text(r, 40, 42), r < c.firstCleared ? "row" : "   ") << r;
+    EXPECT_EQ(mem.console.cursorRow, c.cursorRow);
+    EXPECT_EQ(mem.console.cursorCol, c.cursorRow == c.row && c.col > 0 ? c.col : 0);
+  }
+}
+
 // An internal failure ends the process inside the routines, with their windows still up:
 // the release takes them down, as every orderly end of the program leaves the screen.
 TEST(ConsoleRelease, RunsAsAnEmergencyHookWhenTheProcessFails) {

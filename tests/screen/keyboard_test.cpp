@@ -296,5 +296,39 @@ TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {
   EXPECT_THROW(pollCancelKeys(proc), QuitSignal);
 }
 
+// The same check for a pass over many records: a look at the first step and then every
+// 65,536th, counted on across loops, and only while cancel is on.
+TEST_F(Keyboard, CancelPollOfALoopCountsOnAcrossLoops) {
+  KeyQueue& queue = screenState(proc).keys;
+  mem.console.typeText("ab");
+  {
+    CancelPoll poll(proc);
+    poll.step();  // the first step looks
+    EXPECT_EQ(queue.pop(), 'a');
+    for (int i = 1; i < 65535; ++i) poll.step();
+    EXPECT_TRUE(queue.empty());
+  }
+  {
+    CancelPoll poll(proc);
+    poll.step();  // step 65,535 of the work
+    EXPECT_TRUE(queue.empty());
+    poll.step();  // 65,536
+    EXPECT_EQ(queue.pop(), 'b');
+  }
+
+  SETCANCEL(proc, Value::logical(false));
+  mem.console.keyDown('C', 'c', kLeftAltPressed);
+  {
+    screenState(proc).workSteps = 0;
+    CancelPoll poll(proc);
+    poll.step();
+    EXPECT_EQ(mem.console.events.size(), 1u);  // off: the key stays in the console
+  }
+  SETCANCEL(proc, Value::logical(true));
+  screenState(proc).workSteps = 0;
+  CancelPoll poll(proc);
+  EXPECT_THROW(poll.step(), QuitSignal);
+}
+
 }  // namespace
 }  // namespace przelicz
