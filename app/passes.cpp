@@ -7,7 +7,7 @@
 #include "screen/keyboard.h"
 #include "table/commands.h"
 #include "table/field_access.h"
-#include "table/traversal.h"
+#include "table/traversal_loop.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
 #include "value/arithmetic.h"

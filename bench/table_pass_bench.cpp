@@ -24,7 +24,7 @@
 #include "platform/posix/posix_files.h"
 #include "table/commands.h"
 #include "table/field_access.h"
-#include "table/traversal.h"
+#include "table/traversal_loop.h"
 #include "value/arithmetic.h"
 
 using namespace przelicz;

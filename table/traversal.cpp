@@ -4,8 +4,7 @@
 
 #include "core/process.h"
 #include "table/table_errors.h"
-#include "table/work_area.h"
-#include "table/work_area_registry.h"
+#include "table/traversal_loop.h"
 
 namespace przelicz {
 
@@ -39,6 +38,12 @@ WorkArea* traversal::start(Process& proc, const EvalScope& scope, int line) {
   }
   if (scope.nextCount && *scope.nextCount < 1) return nullptr;
   return area;
+}
+
+void DBEVAL(Process& proc, const std::function<void()>& action, const EvalScope& scope,
+            std::source_location where) {
+  DBEVAL(
+      proc, [&action] { action(); }, scope, where);
 }
 
 void DBEVAL(Process& proc, const Value& action, const Value& forCondition,
