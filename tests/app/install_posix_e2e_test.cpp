@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using testing::checkedShellOutput;
 
 const std::string kExample = PRZELICZ_SOURCE_DIR "/examples/AS.DBF";
+// Records of the example table that are not marked deleted (34 in all).
+constexpr int kExampleRecords = 30;
 
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
@@ -251,6 +253,10 @@ TEST(NightlyJobE2eTest, CronLineOfTheReadmeAndManualRecalculatesAndLogs) {
   const std::string log = readFile(home.file("przelicz.log"));
   EXPECT_NE(log.find("\nprzelicz " PRZELICZ_PROJECT_VERSION "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\nExclusive use of as.dbf: "), std::string::npos) << log;
+  EXPECT_NE(log.find("\nas.dbf: " + std::to_string(kExampleRecords) + " records recalculated"),
+            std::string::npos)
+      << "the run's last line says what it did\n"
+      << log;
 }
 
 // The units as `cmake --install` puts them under a prefix pass systemd's own check (which
@@ -298,6 +304,9 @@ TEST(NightlyJobE2eTest, SystemdUnitsPassTheirCheckAndTheServiceRecalculates) {
   expectExampleRecalculated(tables.file("AS.DBF"));
   EXPECT_NE(err.find("\nprzelicz " PRZELICZ_PROJECT_VERSION "\n"), std::string::npos) << err;
   EXPECT_NE(err.find("\nExclusive use of as.dbf: "), std::string::npos) << err;
+  EXPECT_NE(err.find("\nas.dbf: " + std::to_string(kExampleRecords) + " records recalculated"),
+            std::string::npos)
+      << err;
 }
 
 // dbfshow, with which the demonstration shows the example: the product names are code page
