@@ -4,16 +4,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,29 +133,6 @@ class LeasedFiles {
   std::vector<Key> keys_;  // a handful at most: the tables of one run and their memo files
 };
 
-// Whether some program holds a lease (or an NFS server a delegation) on the file of `st`, as
-// /proc/locks tells. Opening such a file, even with O_NONBLOCK and refused with EWOULDBLOCK,
-// starts the break of that lease: the kernel signals the holder and takes the lease away once
-// the break time is over. A refused open of ours would so quietly leave the holder (another
-// run of this job, say) with the sentinel alone; the file is "in use" without an open. Where
-// /proc is not there nothing is known and the open goes ahead.
-bool leasedBySomebody(const struct stat& st) {
-  std::FILE* locks = std::fopen("/proc/locks", "re");
-  if (!locks) return false;
-  // A line names the file as " MAJOR:MINOR:INODE " (the device in hex, the inode in decimal).
-  char file[64];
-  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  char line[512];
-  bool leased = false;
-  while (!leased && std::fgets(line, sizeof line, locks)) {
-    leased =
-        (std::strstr(line, " LEASE ") || std::strstr(line, " DELEG ")) && std::strstr(line, file);
-  }
-  std::fclose(locks);
-  return leased;
-}
-
 // The write lease of an exclusive open: Linux's nearest thing to a share mode.
 //
 // The sentinel lock keeps out only the programs that take it. A write lease is granted only
@@ -162,19 +140,33 @@ bool leasedBySomebody(const struct stat& st) {
 // opened it, with or without locks), and while we hold it, another process's open() of the
 // file waits until we give it up or until the system's lease-break time
 // (/proc/sys/fs/lease-break-time, 45 s by default) runs out; an open with O_NONBLOCK is
-// refused with EWOULDBLOCK instead, but starts the break all the same (see leasedBySomebody).
-// The lease belongs to the open file description and ends when the file is closed.
+// refused with EWOULDBLOCK instead. Either open starts the break: the kernel tells the holder
+// (a signal) and takes the lease away once the break time is over. That is the contract of
+// leases with every program, ours too: an open of ours of a file that another program holds
+// under a lease is refused at once ("in use") and tells that program to give its lease up, as
+// Samba and the NFS server do when told; a run of ours that is told keeps its sentinel, goes
+// on and closes the table when done. The lease belongs to the open file description and ends
+// when the file is closed.
 //
-// - Refused with EAGAIN or EBUSY: somebody has the file open. That is "in use", as a refused
-//   sentinel is.
+// - Refused with EAGAIN or EBUSY: somebody has the file open. Right after our own open that
+//   may be another opener that is about to give up (one that lost the sentinel to us closes
+//   its descriptor at once), so the holder of the sentinel asks again for a short, bounded
+//   time (kLeaseRetry) before it counts the file as in use: of several simultaneous exclusive
+//   opens exactly one wins, and a program that keeps the file open keeps us out after that
+//   short time.
 // - Refused with EACCES or EPERM: only the file's owner, or a holder of CAP_LEASE, may take a
-//   lease. Refused with EINVAL: the file system has none (NFS, CIFS, FUSE), or leases are
-//   switched off (/proc/sys/fs/leases-enable). Then the sentinel alone guards the file, as
-//   it did before leases; the INFO switch says so.
+//   lease. Refused with EINVAL: the file system has none (NFS, CIFS), or leases are switched
+//   off (/proc/sys/fs/leases-enable). Then the sentinel alone guards the file, as it did
+//   before leases; the INFO switch says so.
 // - A lease break is announced with SIGIO, whose default action ends the process. The
 //   program has nothing to do about a break but finish and close, so the signal is ignored
 //   (only when nobody installed a handler for it); a blocking system call then never sees it.
 enum class LeaseOutcome { Granted, InUse, NotOwner, NoLeases, Failed };
+
+// How long the holder of the sentinel keeps asking for the lease while somebody else has the
+// file open, and the longest pause between two asks.
+constexpr std::chrono::milliseconds kLeaseRetry{200};
+constexpr std::chrono::milliseconds kLeaseRetryPauseMax{8};
 
 void ignoreLeaseBreakSignal() {
   struct sigaction current {};
@@ -187,8 +179,7 @@ void ignoreLeaseBreakSignal() {
   }
 }
 
-LeaseOutcome takeWriteLease(int fd) {
-  ignoreLeaseBreakSignal();  // before the lease exists, so no break can find it unhandled
+LeaseOutcome askForWriteLease(int fd) {
   for (;;) {
     if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return LeaseOutcome::Granted;
     switch (errno) {
@@ -208,10 +199,26 @@ LeaseOutcome takeWriteLease(int fd) {
   }
 }
 
+// Takes the write lease on `fd`, whose sentinel this handle holds already (see above).
+LeaseOutcome takeWriteLease(int fd) {
+  ignoreLeaseBreakSignal();  // before the lease exists, so no break can find it unhandled
+  const auto giveUp = std::chrono::steady_clock::now() + kLeaseRetry;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    LeaseOutcome outcome = askForWriteLease(fd);
+    if (outcome != LeaseOutcome::InUse || std::chrono::steady_clock::now() >= giveUp) {
+      return outcome;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kLeaseRetryPauseMax);
+  }
+}
+
 std::string_view guardText(LeaseOutcome outcome) {
   switch (outcome) {
     case LeaseOutcome::Granted:
-      return "lease";
+      return "lease (a program that opens the file all the same breaks it: after the "
+             "lease-break time the sentinel alone guards the file, and the run goes on)";
     case LeaseOutcome::NotOwner:
       return "sentinel only (no lease: the file belongs to another user and the program "
              "lacks CAP_LEASE)";
@@ -323,11 +330,27 @@ class PosixFile final : public File {
   LeasedFiles::Key leaseKey_{};
 };
 
+// The share-mode guard on a descriptor that this handle has just opened: the sentinel lock,
+// without waiting (a write lock for an exclusive open where the descriptor may write, else a
+// read lock), and then, for an exclusive open with `lease`, the write lease. 0, or 32 when
+// another handle keeps us out, or the OsCode of a failed lock; `outcome` is the lease's.
+int takeGuard(int fd, bool writable, FileShare share, bool lease, LeaseOutcome& outcome) {
+  short type = share == FileShare::Exclusive && writable ? F_WRLCK : F_RDLCK;
+  int guard = setLock(fd, type, kShareModeSentinelOffset, 1, false);
+  if (guard != kOsOk) return guard == kOsLockViolation ? kOsSharingViolation : guard;
+  outcome = share == FileShare::Exclusive && lease ? takeWriteLease(fd) : LeaseOutcome::Failed;
+  return outcome == LeaseOutcome::InUse ? kOsSharingViolation : kOsOk;
+}
+
+// What an open is for: using the file, or (create) cutting an existing file to 0 bytes.
+enum class Purpose { Use, Cut };
+
 // Takes over a descriptor opened with O_NONBLOCK: refuses what is not a regular file, and
-// takes the share-mode guard: the sentinel lock, and for an exclusive open with `lease`, the
-// write lease. The descriptor is closed on failure.
-OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share,
-                           bool lease = false) {
+// takes the share-mode guard (takeGuard). To cut the file, the guard includes the write lease
+// (where the system gives one) while the file is cut, and only then; a file that somebody
+// else has open is left whole. The descriptor is closed on failure.
+OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share, bool lease,
+                           Purpose purpose) {
   OpenResult result;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -336,20 +359,23 @@ OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share
     return result;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  short type = share == FileShare::Exclusive && writable ? F_WRLCK : F_RDLCK;
-  int guard = setLock(fd, type, kShareModeSentinelOffset, 1, false);
-  if (guard != kOsOk) {
-    ::close(fd);
-    result.error = guard == kOsLockViolation ? kOsSharingViolation : guard;
+  LeaseOutcome outcome = LeaseOutcome::Failed;
+  int error = takeGuard(fd, writable, share, lease, outcome);
+  if (error == kOsOk && purpose == Purpose::Cut) {
+    while (::ftruncate(fd, 0) != 0 && error == kOsOk) {
+      if (errno != EINTR) error = osCodeFromErrno(errno, Io::Write);
+    }
+    // Cut: what follows is the new file's, guarded as any exclusive handle of a new file.
+    if (outcome == LeaseOutcome::Granted) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    lease = false;
+  }
+  if (error != kOsOk) {
+    ::close(fd);  // ends the sentinel lock and the lease too
+    result.error = error;
     return result;
   }
   auto file = std::make_unique<PosixFile>(fd, readOnly, writable);
   if (share == FileShare::Exclusive && lease) {
-    LeaseOutcome outcome = takeWriteLease(fd);
-    if (outcome == LeaseOutcome::InUse) {
-      result.error = kOsSharingViolation;  // `file` closes the descriptor and the sentinel
-      return result;
-    }
     if (outcome == LeaseOutcome::Granted) file->holdLease({st.st_dev, st.st_ino});
     file->setGuard(guardText(outcome));
   }
@@ -577,7 +603,8 @@ int lastPartOpenCode(int error) {
 // blocks on a FIFO or on another program's lease, refuses what is not a regular file (as
 // opening a directory is refused with 5) before opening it, answers "in use" for a file this
 // process holds under a lease without opening it, and takes the share-mode guard (for an
-// exclusive open with `lease`, the write lease too).
+// exclusive open with `lease`, the write lease too). A create over an existing file cuts it
+// under that guard.
 OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool readOnly,
                                    FileShare share, bool lease) {
   int turnsLeft = kMaxTurns;
@@ -592,8 +619,7 @@ OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool re
     }
     if (found) {
       if (!S_ISREG(reached.look.st.st_mode)) return OpenResult{kOsAccessDenied, nullptr};
-      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st)) ||
-          leasedBySomebody(reached.look.st)) {
+      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st))) {
         return OpenResult{kOsSharingViolation, nullptr};
       }
     }
@@ -613,25 +639,54 @@ OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool re
       ::close(fd);  // another file was put at the name after the look: look again
       continue;
     }
-    return adoptDescriptor(fd, readOnly, writable, share, lease);
+    // A new file needs no lease: nobody else can have it open yet.
+    return adoptDescriptor(fd, readOnly, writable, share, lease && found,
+                           create && found ? Purpose::Cut : Purpose::Use);
   }
   return OpenResult{kOsPathNotFound, nullptr};
 }
 
-// Whether another handle has the file at `last` of `folder` open, as far as the share-mode
-// guard tells: the write lock on the sentinel is refused while any guarded handle exists, and
-// a file under a write lease (ours, which we must not open again, or another program's) is
-// held too. A link is not followed: erasing or renaming it leaves its target alone.
-bool openElsewhere(int folder, const std::string& last) {
+// The guard held while an existing file is erased or renamed: a descriptor of the file with
+// the sentinel's write lock and, where the system gives one, the write lease, so that no
+// other program has the file open (a lease proves it; without one, no program that takes the
+// sentinel) from the check until the entry is gone or moved. `error` is 32 while another
+// handle has the file open (or it is one this process holds under a lease, which we must not
+// open again). Nothing stands at the name, or not a regular file (a link, which is erased or
+// renamed as the entry it is): no guard is needed, and none is taken.
+struct EntryGuard {
+  int error = 0;
   Descriptor held;
-  LastPart look = lookAt(folder, last, held);
-  if (look.error != kOsOk || !S_ISREG(look.st.st_mode)) return false;
-  if (LeasedFiles::ofProcess().holds(keyOf(look.st)) || leasedBySomebody(look.st)) return true;
-  int fd = ::openat(folder, last.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == EWOULDBLOCK;
-  bool inUse = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;
-  ::close(fd);
-  return inUse;
+};
+
+EntryGuard guardEntry(int folder, const std::string& last) {
+  EntryGuard out;
+  Descriptor look;
+  LastPart part = lookAt(folder, last, look);
+  if (part.error != kOsOk || !S_ISREG(part.st.st_mode)) return out;
+  if (LeasedFiles::ofProcess().holds(keyOf(part.st))) {
+    out.error = kOsSharingViolation;
+    return out;
+  }
+  const int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  bool writable = true;
+  int fd = ::openat(folder, last.c_str(), O_RDWR | flags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    writable = false;  // a file we may not write may still be erased from a folder we may
+    fd = ::openat(folder, last.c_str(), O_RDONLY | flags);
+  }
+  if (fd < 0) {
+    // Another program's lease refused us (and is being broken), or the name changed under us
+    // (the erase or rename then acts on what stands there now, as it would have a moment
+    // later); any other refusal leaves the erase or rename to find its own error.
+    if (errno == EWOULDBLOCK) out.error = kOsSharingViolation;
+    return out;
+  }
+  out.held.reset(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || keyOf(st) != keyOf(part.st)) return out;
+  LeaseOutcome outcome = LeaseOutcome::Failed;
+  out.error = takeGuard(fd, writable, FileShare::Exclusive, true, outcome);
+  return out;
 }
 
 bool isDirectory(int dirFd, const char* name) {
@@ -651,13 +706,7 @@ OpenResult PosixFileSystem::create(std::string_view name) {
   if (int unusable = unusableNameCode(name)) return OpenResult{unusable, nullptr};
   // The entry that matches the name without regard to case is replaced, and so guarded too.
   std::string path = resolvePosixPath(name);
-  OpenResult result = openWithoutForeignLinks(path, true, false, FileShare::Exclusive, false);
-  // Cut only once the file is held: a file that another handle has open stays intact.
-  if (result.file) {
-    int error = result.file->truncate(0);
-    if (error != kOsOk) return OpenResult{error, nullptr};
-  }
-  return result;
+  return openWithoutForeignLinks(path, true, false, FileShare::Exclusive, true);
 }
 
 bool PosixFileSystem::exists(std::string_view name) {
@@ -692,7 +741,8 @@ int PosixFileSystem::erase(std::string_view name) {
   int turnsLeft = kMaxTurns;
   Walked walked = walkToFolder(-1, path, turnsLeft);
   if (walked.error != kOsOk) return walked.error;
-  if (openElsewhere(walked.folder.get(), walked.last)) return kOsSharingViolation;
+  EntryGuard guard = guardEntry(walked.folder.get(), walked.last);
+  if (guard.error != kOsOk) return guard.error;
   if (::unlinkat(walked.folder.get(), walked.last.c_str(), 0) == 0) return kOsOk;
   return osCodeFromErrno(errno);
 }
@@ -714,7 +764,8 @@ int PosixFileSystem::rename(std::string_view from, std::string_view to) {
   }
   bool sameFile = ::fstatat(targetFolder, targetName, &targetStat, AT_SYMLINK_NOFOLLOW) == 0 &&
                   targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
-  if (openElsewhere(sourceFolder, source.last)) return kOsSharingViolation;
+  EntryGuard guard = guardEntry(sourceFolder, source.last);
+  if (guard.error != kOsOk) return guard.error;
   if (sameFile) {
     // Only the case of the name changes, which Windows allows: the new name as written.
     std::string written(splitName(withSlashes(to)).last);

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "e2e_support.h"
@@ -120,7 +122,7 @@ TEST(RunExclusiveLeaseE2eTest, ALaterOpenerWaitsForTheFinishedTable) {
       continue;
     }
     EXPECT_EQ(code, 0) << err;
-    EXPECT_NE(err.find(".dbf: lease\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(".dbf: lease ("), std::string::npos) << err;
     const std::string after = readFile(dir.file("AS.DBF"));
     EXPECT_TRUE(readFile(dir.file("seen.dbf")) == after) << "read before the job had finished";
     std::vector<StoredRecord> stored = readPriceTable(after);
@@ -187,7 +189,7 @@ TEST(RunExclusiveLeaseE2eTest, OnAFuseMountTheJobDoesItsWorkAndSaysWhichGuardItH
 
   RunResult run = runPrzelicz(mount, {.args = {"//INFO"}});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  const bool lease = run.err.find(".dbf: lease\n") != std::string::npos;
+  const bool lease = run.err.find(".dbf: lease (") != std::string::npos;
   const bool sentinel = run.err.find(
                             ".dbf: sentinel only (no lease: the file system or the system has no "
                             "leases)\n") != std::string::npos;
@@ -224,6 +226,68 @@ TEST(RunExclusiveLeaseSystemWideE2eTest, WithoutLeasesTheSentinelAloneGuardsTheT
   std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+}
+
+// The median time of `runs` runs of the job on `dir`, in microseconds.
+double medianRunMicroseconds(const std::string& dir, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = runPrzelicz(dir);
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The job's opens never look through the machine's locks, so another program holding very
+// many of them (a busy file server: every client's lock is a kernel lock) costs a run
+// nothing. The figures are printed; an strace of the run shows that /proc/locks is not read.
+// The locks weigh on every program of the machine that does read that list (lslocks, or an
+// older build of this program), so this test runs on its own (see CMakeLists).
+TEST(RunExclusiveLeaseSystemWideE2eTest, ARunCostsNoMoreWhileAnotherProgramHoldsManyLocks) {
+  if (!havePython()) GTEST_SKIP() << "needs " << kPython;
+  TempDir dir, theirs;
+  writeFile(dir.file("AS.DBF"), priceTableBytes(manyRecords(200)));
+
+  if (::access("/usr/bin/strace", X_OK) == 0) {
+    const std::string trace = theirs.file("trace");
+    testing::ChildProcess traced(
+        {.argv = {"/usr/bin/strace", "-f", "-qq", "-o", trace, PRZELICZ_BINARY},
+         .dir = dir.path()});
+    std::string out, err;
+    traced.collectOutput(60000, out, err);
+    EXPECT_EQ(traced.wait(), 0) << err;
+    const std::string calls = readFile(trace);
+    EXPECT_NE(calls.find("AS.DBF"), std::string::npos) << "no trace of the run";
+    EXPECT_EQ(calls.find("/proc/locks"), std::string::npos);
+  } else {
+    std::cout << "[ SKIPPED  ] the trace of the run: needs /usr/bin/strace\n";
+  }
+
+  const double quiet = medianRunMicroseconds(dir.path(), 15);
+  // 100,000 locks on separate bytes of 100 files of the holder's own, 1,000 to a file (the
+  // kernel checks a new lock against those of its file, so one file would take minutes).
+  testing::ChildProcess holder =
+      startPython(theirs.path(),
+                  "import fcntl, os\n"
+                  "held = []\n"
+                  "for f in range(100):\n"
+                  "    fd = os.open('locks%d' % f, os.O_RDWR | os.O_CREAT)\n"
+                  "    held.append(fd)\n"
+                  "    for i in range(1000):\n"
+                  "        fcntl.lockf(fd, fcntl.LOCK_EX, 1, 2 * i)\n");
+  ASSERT_EQ(holder.readLine(), "ready");
+  const double busy = medianRunMicroseconds(dir.path(), 15);
+  holder.closeInput();
+  EXPECT_EQ(holder.wait(), 0);
+  std::printf(
+      "a run on 200 records, median of 15: %.2f ms; with 100,000 locks held elsewhere "
+      "on the machine: %.2f ms (%+.2f ms)\n",
+      quiet / 1000, busy / 1000, (busy - quiet) / 1000);
 }
 
 // Whether some process has `path` open for writing: a read lease is refused then. The probe
