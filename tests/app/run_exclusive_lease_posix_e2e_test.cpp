@@ -138,6 +138,57 @@ TEST(RunExclusiveLeaseE2eTest, ALaterOpenerWaitsForTheFinishedTable) {
   GTEST_SKIP() << "the opener never came while the job had the table";
 }
 
+// Two runs started at the same moment (a scheduler overlapping itself): exactly one of them
+// gets the table, however their opens, sentinels and leases interleave, and the table ends as
+// after one run. The loser waits out its message before it ends, so all the pairs go at once,
+// each in a folder of its own.
+TEST(RunExclusiveLeaseE2eTest, OfTwoRunsStartedAtOnceOneRecalculatesTheTable) {
+  const std::string example = readFile(PRZELICZ_SOURCE_DIR "/examples/AS.DBF");
+  ASSERT_FALSE(example.empty());
+  TempDir reference;
+  writeFile(reference.file("AS.DBF"), example);
+  ASSERT_EQ(runPrzelicz(reference.path()).exitCode, 0);
+  const std::string once = readFile(reference.file("AS.DBF"));
+  ASSERT_NE(once, example);
+
+  constexpr int kPairs = 50;
+  int refusals[3] = {0, 0, 0};  // pairs by how many of the two were refused
+  {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<std::unique_ptr<testing::ChildProcess>> runs;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      dirs.push_back(std::make_unique<TempDir>());
+      writeFile(dirs.back()->file("AS.DBF"), example);
+      for (int i = 0; i < 2; ++i) {
+        // Each waits for its go on a pipe, then becomes the job with nothing on its input.
+        runs.push_back(std::make_unique<testing::ChildProcess>(testing::ChildOptions{
+            .argv = {"/bin/sh", "-c", "read go; exec \"$0\" </dev/null", PRZELICZ_BINARY},
+            .dir = dirs.back()->path(),
+            .inputPipe = true}));
+      }
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+      runs[2 * pair]->writeInput("go\n");
+      runs[2 * pair + 1]->writeInput("go\n");
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+      SCOPED_TRACE("pair " + std::to_string(pair + 1));
+      int refused = 0;
+      for (int i = 0; i < 2; ++i) {
+        std::string out, err;
+        runs[2 * pair + i]->collectOutput(60000, out, err);
+        EXPECT_EQ(runs[2 * pair + i]->wait(), 0) << err;
+        if (err.find("NIE ktos pracuje") != std::string::npos) ++refused;
+      }
+      ++refusals[refused];
+      EXPECT_LT(refused, 2) << "both runs were refused";
+      EXPECT_TRUE(readFile(dirs[pair]->file("AS.DBF")) == once) << "not the table of one run";
+    }
+  }
+  std::printf("%d pairs started at once: one refused %d, neither refused %d, both refused %d\n",
+              kPairs, refusals[1], refusals[0], refusals[2]);
+}
+
 // Only the file's owner (or a holder of CAP_LEASE) gets a lease; anybody else who may write
 // the table still recalculates it, guarded by the sentinel alone, and INFO says so.
 TEST(RunExclusiveLeaseE2eTest, ATableOfAnotherUserIsGuardedByTheSentinelAlone) {

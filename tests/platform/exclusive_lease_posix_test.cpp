@@ -140,5 +140,48 @@ TEST(ExclusiveLeaseTest, AnotherProgramsLeaseRefusesUsAndTellsItsHolder) {
   EXPECT_EQ(holder.wait(), 0);
 }
 
+// A program that merely has the file open, without a lock or a lease (python's plain open()):
+// create over it, erase and rename are refused as "in use", and the file stays whole and in
+// place under the holder, as an exclusive open of it is refused.
+TEST(ExclusiveLeaseTest, APlainHolderKeepsCreateEraseAndRenameOff) {
+  const char* const python = "/usr/bin/python3";
+  if (::access(python, X_OK) != 0) GTEST_SKIP() << "needs " << python;
+  testing::TempFolder dir;
+  const std::string whole(2337, 'x');
+  std::ofstream(dir.file("x.dbf")) << whole;
+  testing::ChildProcess holder({.argv = {python, "-c",
+                                         "import os, sys\n"
+                                         "f = open('x.dbf', 'rb')\n"
+                                         "print('ready', flush=True)\n"
+                                         "sys.stdin.read()\n"
+                                         "print(os.fstat(f.fileno()).st_size, flush=True)\n"},
+                                .dir = dir.path(),
+                                .inputPipe = true});
+  ASSERT_EQ(holder.readLine(), "ready");
+  PosixFileSystem files;
+  OpenResult probe = files.open(dir.file("x.dbf"), FileAccess::ReadWrite, FileShare::Exclusive);
+  ASSERT_EQ(probe.error, kOsSharingViolation) << "no lease on this machine: nothing to test";
+  OpenResult created = files.create(dir.file("X.DBF"));
+  EXPECT_EQ(created.error, kOsSharingViolation);
+  EXPECT_FALSE(created.file);
+  EXPECT_EQ(files.erase(dir.file("x.dbf")), kOsSharingViolation);
+  EXPECT_EQ(files.rename(dir.file("x.dbf"), dir.file("y.dbf")), kOsSharingViolation);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("x.dbf")), whole.size());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("y.dbf")));
+  holder.closeInput();
+  EXPECT_EQ(holder.readLine(), std::to_string(whole.size()));
+  EXPECT_EQ(holder.wait(), 0);
+
+  // The holder gone, all three go through.
+  EXPECT_EQ(files.rename(dir.file("x.dbf"), dir.file("y.dbf")), kOsOk);
+  created = files.create(dir.file("y.dbf"));
+  ASSERT_TRUE(created.file);
+  uint64_t size = 1;
+  EXPECT_EQ(created.file->size(size), kOsOk);
+  EXPECT_EQ(size, 0u);
+  created.file.reset();
+  EXPECT_EQ(files.erase(dir.file("y.dbf")), kOsOk);
+}
+
 }  // namespace
 }  // namespace przelicz
