@@ -189,6 +189,151 @@ TEST(RunExclusiveLeaseE2eTest, OfTwoRunsStartedAtOnceOneRecalculatesTheTable) {
               kPairs, refusals[1], refusals[0], refusals[2]);
 }
 
+// Runs `argv` (a mount or umount) and says whether it succeeded.
+bool runCommand(const std::vector<std::string>& argv) {
+  testing::ChildProcess command({.argv = argv});
+  std::string out, err;
+  command.collectOutput(60000, out, err);
+  return command.wait() == 0;
+}
+
+// The mounts a case made, taken down in reverse order.
+struct Mounts {
+  std::vector<std::string> points;
+  bool mount(const std::vector<std::string>& argv) {
+    if (!runCommand(argv)) return false;
+    points.push_back(argv.back());
+    return true;
+  }
+  ~Mounts() {
+    for (auto it = points.rbegin(); it != points.rend(); ++it) runCommand({"/bin/umount", *it});
+  }
+};
+
+// A program that holds the table under a write lease and gives the lease up when the kernel
+// tells it that somebody opens the file (as Samba does): the job is refused without waiting,
+// the table stays as it was, and the holder is told and runs on. Where the table lies and
+// where the job runs must not matter: a plain folder, the job in a pid namespace of its own
+// (a container, which sees no process of the holder's), a btrfs file system (whose files
+// carry another device number than the file system's), and an overlay whose lower layer is a
+// tmpfs (two file systems under one name).
+enum class Where { Folder, PidNamespace, Btrfs, Overlay };
+struct Setting {
+  const char* what;
+  Where where;
+};
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.what; }
+
+// Each set-up is a test of its own: a refused run waits out its message, and the set-ups run
+// side by side.
+class LeaseHolderTest : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(LeaseHolderTest, IsToldAndKeepsTheJobOut) {
+  if (!havePython()) GTEST_SKIP() << "needs " << kPython;
+  const bool root = ::geteuid() == 0;
+  const std::string before = priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}});
+  const Setting& c = GetParam();
+  {
+    TempDir top;
+    Mounts mounts;
+    std::string tables = top.path();
+    std::vector<std::string> job = {PRZELICZ_BINARY};
+    std::string cannot;  // why the case cannot be set up here
+    switch (c.where) {
+      case Where::Folder:
+        writeFile(tables + "/AS.DBF", before);
+        break;
+      case Where::PidNamespace:
+        if (!root || ::access("/usr/bin/unshare", X_OK) != 0) {
+          cannot = "needs root and unshare";
+          break;
+        }
+        writeFile(tables + "/AS.DBF", before);
+        job = {"/usr/bin/unshare", "-p", "-f", "--mount-proc", PRZELICZ_BINARY};
+        break;
+      case Where::Btrfs: {
+        const std::string image = top.file("btrfs.img");
+        tables = top.file("btrfs");
+        ::mkdir(tables.c_str(), 0755);
+        if (!root || ::access("/sbin/mkfs.btrfs", X_OK) != 0) {
+          cannot = "needs root and mkfs.btrfs (btrfs-progs, .ci/run installs it)";
+        } else if (!runCommand({"/usr/bin/truncate", "-s", "128M", image}) ||
+                   !runCommand({"/sbin/mkfs.btrfs", "-q", image}) ||
+                   !mounts.mount({"/bin/mount", "-o", "loop", image, tables})) {
+          cannot = "btrfs could not be made or mounted on a loop device here";
+        } else {
+          writeFile(tables + "/AS.DBF", before);
+        }
+        break;
+      }
+      case Where::Overlay: {
+        const std::string lower = top.file("lower"), layers = top.file("layers");
+        tables = top.file("merged");
+        for (const std::string& d : {lower, layers, tables}) ::mkdir(d.c_str(), 0755);
+        if (!root || !mounts.mount({"/bin/mount", "-t", "tmpfs", "tmpfs", lower})) {
+          cannot = "needs root, to mount a tmpfs and an overlay";
+          break;
+        }
+        writeFile(lower + "/AS.DBF", before);
+        ::mkdir((layers + "/upper").c_str(), 0755);
+        ::mkdir((layers + "/work").c_str(), 0755);
+        if (!mounts.mount(
+                {"/bin/mount", "-t", "overlay", "overlay", "-o",
+                 "lowerdir=" + lower + ",upperdir=" + layers + "/upper,workdir=" + layers + "/work",
+                 tables})) {
+          cannot = "overlayfs could not be mounted here";
+        }
+        break;
+      }
+    }
+    if (!cannot.empty()) GTEST_SKIP() << c.what << ": " << cannot;
+    testing::ChildProcess holder = startPython(
+        tables,
+        "import fcntl, os, signal\n"
+        "told = 0\n"
+        "def broken(sig, frame):\n"
+        "    global told\n"
+        "    told += 1\n"
+        "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)\n"
+        "signal.signal(signal.SIGIO, broken)\n"
+        "fd = os.open('AS.DBF', os.O_RDWR)\n"
+        "fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)\n",
+        "print('told' if told else 'not told', len(os.pread(fd, 100000, 0)), flush=True)\n");
+    ASSERT_EQ(holder.readLine(), "ready");
+    testing::ChildProcess run({.argv = job, .dir = tables});
+    std::string out, err;
+    run.collectOutput(60000, out, err);
+    EXPECT_EQ(run.wait(), 0) << err;
+    EXPECT_EQ(err, "NIE ktos pracuje\n");
+    EXPECT_TRUE(readFile(tables + "/AS.DBF") == before) << "the table was changed";
+    holder.closeInput();
+    EXPECT_EQ(holder.readLine(), "told " + std::to_string(before.size()));
+    EXPECT_EQ(holder.wait(), 0);
+  }
+}
+
+std::string settingName(const ::testing::TestParamInfo<Setting>& info) {
+  switch (info.param.where) {
+    case Where::Folder:
+      return "PlainFolder";
+    case Where::PidNamespace:
+      return "PidNamespace";
+    case Where::Btrfs:
+      return "Btrfs";
+    case Where::Overlay:
+      break;
+  }
+  return "OverlayOverTmpfs";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunExclusiveLeaseE2eTest, LeaseHolderTest,
+                         ::testing::Values(Setting{"a plain folder", Where::Folder},
+                                           Setting{"the job in a pid namespace",
+                                                   Where::PidNamespace},
+                                           Setting{"btrfs on a loop device", Where::Btrfs},
+                                           Setting{"overlay over a tmpfs", Where::Overlay}),
+                         settingName);
+
 // Only the file's owner (or a holder of CAP_LEASE) gets a lease; anybody else who may write
 // the table still recalculates it, guarded by the sentinel alone, and INFO says so.
 TEST(RunExclusiveLeaseE2eTest, ATableOfAnotherUserIsGuardedByTheSentinelAlone) {
