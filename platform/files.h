@@ -20,6 +20,12 @@
 // the name or in the directories of the name, only when it belongs to the user running the
 // program or to root; another user's link answers 5 and nothing is opened, created, erased or
 // moved through it. Erase and rename do not follow a link at the name itself: they act on it.
+//
+// "Another handle has the file open", below, means any handle of this process or of another
+// program, as Windows share modes see it. Where the system has no share modes (POSIX), a
+// program is seen only through the share-mode emulation: a program that takes the POSIX
+// sentinel lock always, and any program at all while a write lease can be had on the file
+// (the platform's own header says when).
 #pragma once
 
 #include <cstddef>
