@@ -923,17 +923,22 @@ int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data, 
   int error = kOsOk;
   std::string temporary;
   int fd = writeNameless(folder, data, error);
+  bool named = false;
   if (fd >= 0) {
     if (error == kOsOk) error = nameNameless(fd, folder, last, temporary);
     ::close(fd);
-    if (error != kOsOk) return error;  // nothing was named
+    named = error == kOsOk;
+    // Not named: 2 when there is no /proc to name the file by, then a named one after all.
+    if (!named && error != kOsFileNotFound) return error;
+    error = kOsOk;
   } else if (errno == EACCES || errno == EPERM) {
     if (!exists) return osCodeFromErrno(errno);
     int refused = osCodeFromErrno(errno);
     error = rewriteInPlace(folder, last, reached.look.st, data);
     if (error == kOsOk && way) *way = ReplaceWay::InPlace;
     return error == kOsAccessDenied ? refused : error;
-  } else {
+  }
+  if (!named) {
     fd = createBeside(folder, last, temporary);
     if (fd < 0) return osCodeFromErrno(errno);
     error = writeAll(fd, data);
