@@ -20,6 +20,12 @@
 // the name or in the directories of the name, only when it belongs to the user running the
 // program or to root; another user's link answers 5 and nothing is opened, created, erased or
 // moved through it. Erase and rename do not follow a link at the name itself: they act on it.
+//
+// "Another handle has the file open", below, means any handle of this process or of another
+// program, as Windows share modes see it. Where the system has no share modes (POSIX), a
+// program is seen only through the share-mode emulation: a program that takes the POSIX
+// sentinel lock always, and any program at all while a write lease can be had on the file
+// (the platform's own header says when).
 #pragma once
 
 #include <cstddef>
@@ -103,6 +109,10 @@ class File {
   virtual std::string_view exclusiveGuard() const { return {}; }
 };
 
+// How replaceWhole wrote the file: a new file that took the name (the usual way), or the old
+// file rewritten in place.
+enum class ReplaceWay { NewFile, InPlace };
+
 struct OpenResult {
   int error = 0;  // 0 or the OsCode
   std::unique_ptr<File> file;
@@ -146,8 +156,14 @@ class FileSystem {
   // holds all of `data`, or the old file (or none) stands as before and nothing of the new
   // one is left. A symbolic link at the name is treated as by create: one of the running
   // user's is followed and the file it leads to is replaced; another user's answers 5 and
-  // nothing is written. Returns 0 or the OsCode (112 when the disk is full).
-  virtual int replaceWhole(std::string_view name, std::string_view data) = 0;
+  // nothing is written. Returns 0 or the OsCode (112 when the disk is full). A run ended at
+  // any moment leaves no temporary file behind, and the new file's name is one that nobody
+  // can guess or take beforehand.
+  //
+  // Where no new file may be made in the folder but the old file may be written, the old file
+  // is rewritten in place instead (room for `data` is made first, so a full disk leaves it
+  // whole; a failure later may leave it cut): `way`, when given, is then InPlace.
+  virtual int replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) = 0;
 
   // Today's date in local time.
   virtual LocalDate today() = 0;

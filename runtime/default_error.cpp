@@ -184,19 +184,25 @@ void LOGERROR(Process& proc, const ErrorRecord& e) {
   // The log is replaced whole (or not at all), so a run that cannot write it leaves the old
   // log, never an empty or a cut one, and says so.
   const bool append = SET(proc, kSetErrorLogAppend).asLogical();
+  ReplaceWay way = ReplaceWay::NewFile;
   auto writeLog = [&](const std::string& name) -> int {
     std::string whole;
     if (append) {
       if (int error = existingBytes(files, name, whole); error != kOsOk) return error;
     }
     whole += text;
-    return files.replaceWhole(name, whole);
+    return files.replaceWhole(name, whole, &way);
   };
   std::string name = SET(proc, kSetErrorLog).asText();
   int error = writeLog(name);
   if (error != kOsOk && lowerCase(name) != "error.log") error = writeLog(name = "error.log");
   if (error != kOsOk) {
     proc.writeErrorOutput(name + " not written: " + notWrittenReason(error) + "\n");
+  } else if (way == ReplaceWay::InPlace) {
+    // Not replaced whole: a run ended while it wrote may have left the old log cut.
+    proc.writeErrorOutput(name +
+                          " written into the existing file: no new file may be made "
+                          "in its folder\n");
   }
 }
 

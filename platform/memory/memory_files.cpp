@@ -326,7 +326,8 @@ int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   return kOsOk;
 }
 
-int MemoryFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+int MemoryFileSystem::replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) {
+  if (way) *way = ReplaceWay::NewFile;
   if (int unusable = unusableNameCode(name)) return unusable;
   std::string key = resolve(name);
   if (key.empty() || directories_.count(key)) return kOsAccessDenied;

@@ -37,7 +37,7 @@ class MemoryFileSystem final : public FileSystem {
   std::string actualName(std::string_view name) override;
   int erase(std::string_view name) override;
   int rename(std::string_view from, std::string_view to) override;
-  int replaceWhole(std::string_view name, std::string_view data) override;
+  int replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) override;
   LocalDate today() override { return date; }
 
   // The test's side. Names are taken as the program gives them (either separator).

@@ -3,17 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,29 +134,6 @@ class LeasedFiles {
   std::vector<Key> keys_;  // a handful at most: the tables of one run and their memo files
 };
 
-// Whether some program holds a lease (or an NFS server a delegation) on the file of `st`, as
-// /proc/locks tells. Opening such a file, even with O_NONBLOCK and refused with EWOULDBLOCK,
-// starts the break of that lease: the kernel signals the holder and takes the lease away once
-// the break time is over. A refused open of ours would so quietly leave the holder (another
-// run of this job, say) with the sentinel alone; the file is "in use" without an open. Where
-// /proc is not there nothing is known and the open goes ahead.
-bool leasedBySomebody(const struct stat& st) {
-  std::FILE* locks = std::fopen("/proc/locks", "re");
-  if (!locks) return false;
-  // A line names the file as " MAJOR:MINOR:INODE " (the device in hex, the inode in decimal).
-  char file[64];
-  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  char line[512];
-  bool leased = false;
-  while (!leased && std::fgets(line, sizeof line, locks)) {
-    leased =
-        (std::strstr(line, " LEASE ") || std::strstr(line, " DELEG ")) && std::strstr(line, file);
-  }
-  std::fclose(locks);
-  return leased;
-}
-
 // The write lease of an exclusive open: Linux's nearest thing to a share mode.
 //
 // The sentinel lock keeps out only the programs that take it. A write lease is granted only
@@ -162,19 +141,33 @@ bool leasedBySomebody(const struct stat& st) {
 // opened it, with or without locks), and while we hold it, another process's open() of the
 // file waits until we give it up or until the system's lease-break time
 // (/proc/sys/fs/lease-break-time, 45 s by default) runs out; an open with O_NONBLOCK is
-// refused with EWOULDBLOCK instead, but starts the break all the same (see leasedBySomebody).
-// The lease belongs to the open file description and ends when the file is closed.
+// refused with EWOULDBLOCK instead. Either open starts the break: the kernel tells the holder
+// (a signal) and takes the lease away once the break time is over. That is the contract of
+// leases with every program, ours too: an open of ours of a file that another program holds
+// under a lease is refused at once ("in use") and tells that program to give its lease up, as
+// Samba and the NFS server do when told; a run of ours that is told keeps its sentinel, goes
+// on and closes the table when done. The lease belongs to the open file description and ends
+// when the file is closed.
 //
-// - Refused with EAGAIN or EBUSY: somebody has the file open. That is "in use", as a refused
-//   sentinel is.
+// - Refused with EAGAIN or EBUSY: somebody has the file open. Right after our own open that
+//   may be another opener that is about to give up (one that lost the sentinel to us closes
+//   its descriptor at once), so the holder of the sentinel asks again for a short, bounded
+//   time (kLeaseRetry) before it counts the file as in use: of several simultaneous exclusive
+//   opens exactly one wins, and a program that keeps the file open keeps us out after that
+//   short time.
 // - Refused with EACCES or EPERM: only the file's owner, or a holder of CAP_LEASE, may take a
-//   lease. Refused with EINVAL: the file system has none (NFS, CIFS, FUSE), or leases are
-//   switched off (/proc/sys/fs/leases-enable). Then the sentinel alone guards the file, as
-//   it did before leases; the INFO switch says so.
+//   lease. Refused with EINVAL: the file system has none (NFS, CIFS), or leases are switched
+//   off (/proc/sys/fs/leases-enable). Then the sentinel alone guards the file, as it did
+//   before leases; the INFO switch says so.
 // - A lease break is announced with SIGIO, whose default action ends the process. The
 //   program has nothing to do about a break but finish and close, so the signal is ignored
 //   (only when nobody installed a handler for it); a blocking system call then never sees it.
 enum class LeaseOutcome { Granted, InUse, NotOwner, NoLeases, Failed };
+
+// How long the holder of the sentinel keeps asking for the lease while somebody else has the
+// file open, and the longest pause between two asks.
+constexpr std::chrono::milliseconds kLeaseRetry{200};
+constexpr std::chrono::milliseconds kLeaseRetryPauseMax{8};
 
 void ignoreLeaseBreakSignal() {
   struct sigaction current {};
@@ -187,8 +180,7 @@ void ignoreLeaseBreakSignal() {
   }
 }
 
-LeaseOutcome takeWriteLease(int fd) {
-  ignoreLeaseBreakSignal();  // before the lease exists, so no break can find it unhandled
+LeaseOutcome askForWriteLease(int fd) {
   for (;;) {
     if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return LeaseOutcome::Granted;
     switch (errno) {
@@ -208,10 +200,26 @@ LeaseOutcome takeWriteLease(int fd) {
   }
 }
 
+// Takes the write lease on `fd`, whose sentinel this handle holds already (see above).
+LeaseOutcome takeWriteLease(int fd) {
+  ignoreLeaseBreakSignal();  // before the lease exists, so no break can find it unhandled
+  const auto giveUp = std::chrono::steady_clock::now() + kLeaseRetry;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    LeaseOutcome outcome = askForWriteLease(fd);
+    if (outcome != LeaseOutcome::InUse || std::chrono::steady_clock::now() >= giveUp) {
+      return outcome;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kLeaseRetryPauseMax);
+  }
+}
+
 std::string_view guardText(LeaseOutcome outcome) {
   switch (outcome) {
     case LeaseOutcome::Granted:
-      return "lease";
+      return "lease (a program that opens the file all the same breaks it: after the "
+             "lease-break time the sentinel alone guards the file, and the run goes on)";
     case LeaseOutcome::NotOwner:
       return "sentinel only (no lease: the file belongs to another user and the program "
              "lacks CAP_LEASE)";
@@ -323,11 +331,27 @@ class PosixFile final : public File {
   LeasedFiles::Key leaseKey_{};
 };
 
+// The share-mode guard on a descriptor that this handle has just opened: the sentinel lock,
+// without waiting (a write lock for an exclusive open where the descriptor may write, else a
+// read lock), and then, for an exclusive open with `lease`, the write lease. 0, or 32 when
+// another handle keeps us out, or the OsCode of a failed lock; `outcome` is the lease's.
+int takeGuard(int fd, bool writable, FileShare share, bool lease, LeaseOutcome& outcome) {
+  short type = share == FileShare::Exclusive && writable ? F_WRLCK : F_RDLCK;
+  int guard = setLock(fd, type, kShareModeSentinelOffset, 1, false);
+  if (guard != kOsOk) return guard == kOsLockViolation ? kOsSharingViolation : guard;
+  outcome = share == FileShare::Exclusive && lease ? takeWriteLease(fd) : LeaseOutcome::Failed;
+  return outcome == LeaseOutcome::InUse ? kOsSharingViolation : kOsOk;
+}
+
+// What an open is for: using the file, or (create) cutting an existing file to 0 bytes.
+enum class Purpose { Use, Cut };
+
 // Takes over a descriptor opened with O_NONBLOCK: refuses what is not a regular file, and
-// takes the share-mode guard: the sentinel lock, and for an exclusive open with `lease`, the
-// write lease. The descriptor is closed on failure.
-OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share,
-                           bool lease = false) {
+// takes the share-mode guard (takeGuard). To cut the file, the guard includes the write lease
+// (where the system gives one) while the file is cut, and only then; a file that somebody
+// else has open is left whole. The descriptor is closed on failure.
+OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share, bool lease,
+                           Purpose purpose) {
   OpenResult result;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -336,20 +360,23 @@ OpenResult adoptDescriptor(int fd, bool readOnly, bool writable, FileShare share
     return result;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  short type = share == FileShare::Exclusive && writable ? F_WRLCK : F_RDLCK;
-  int guard = setLock(fd, type, kShareModeSentinelOffset, 1, false);
-  if (guard != kOsOk) {
-    ::close(fd);
-    result.error = guard == kOsLockViolation ? kOsSharingViolation : guard;
+  LeaseOutcome outcome = LeaseOutcome::Failed;
+  int error = takeGuard(fd, writable, share, lease, outcome);
+  if (error == kOsOk && purpose == Purpose::Cut) {
+    while (::ftruncate(fd, 0) != 0 && error == kOsOk) {
+      if (errno != EINTR) error = osCodeFromErrno(errno, Io::Write);
+    }
+    // Cut: what follows is the new file's, guarded as any exclusive handle of a new file.
+    if (outcome == LeaseOutcome::Granted) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    lease = false;
+  }
+  if (error != kOsOk) {
+    ::close(fd);  // ends the sentinel lock and the lease too
+    result.error = error;
     return result;
   }
   auto file = std::make_unique<PosixFile>(fd, readOnly, writable);
   if (share == FileShare::Exclusive && lease) {
-    LeaseOutcome outcome = takeWriteLease(fd);
-    if (outcome == LeaseOutcome::InUse) {
-      result.error = kOsSharingViolation;  // `file` closes the descriptor and the sentinel
-      return result;
-    }
     if (outcome == LeaseOutcome::Granted) file->holdLease({st.st_dev, st.st_ino});
     file->setGuard(guardText(outcome));
   }
@@ -577,7 +604,8 @@ int lastPartOpenCode(int error) {
 // blocks on a FIFO or on another program's lease, refuses what is not a regular file (as
 // opening a directory is refused with 5) before opening it, answers "in use" for a file this
 // process holds under a lease without opening it, and takes the share-mode guard (for an
-// exclusive open with `lease`, the write lease too).
+// exclusive open with `lease`, the write lease too). A create over an existing file cuts it
+// under that guard.
 OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool readOnly,
                                    FileShare share, bool lease) {
   int turnsLeft = kMaxTurns;
@@ -592,8 +620,7 @@ OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool re
     }
     if (found) {
       if (!S_ISREG(reached.look.st.st_mode)) return OpenResult{kOsAccessDenied, nullptr};
-      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st)) ||
-          leasedBySomebody(reached.look.st)) {
+      if (LeasedFiles::ofProcess().holds(keyOf(reached.look.st))) {
         return OpenResult{kOsSharingViolation, nullptr};
       }
     }
@@ -613,25 +640,54 @@ OpenResult openWithoutForeignLinks(const std::string& path, bool create, bool re
       ::close(fd);  // another file was put at the name after the look: look again
       continue;
     }
-    return adoptDescriptor(fd, readOnly, writable, share, lease);
+    // A new file needs no lease: nobody else can have it open yet.
+    return adoptDescriptor(fd, readOnly, writable, share, lease && found,
+                           create && found ? Purpose::Cut : Purpose::Use);
   }
   return OpenResult{kOsPathNotFound, nullptr};
 }
 
-// Whether another handle has the file at `last` of `folder` open, as far as the share-mode
-// guard tells: the write lock on the sentinel is refused while any guarded handle exists, and
-// a file under a write lease (ours, which we must not open again, or another program's) is
-// held too. A link is not followed: erasing or renaming it leaves its target alone.
-bool openElsewhere(int folder, const std::string& last) {
+// The guard held while an existing file is erased or renamed: a descriptor of the file with
+// the sentinel's write lock and, where the system gives one, the write lease, so that no
+// other program has the file open (a lease proves it; without one, no program that takes the
+// sentinel) from the check until the entry is gone or moved. `error` is 32 while another
+// handle has the file open (or it is one this process holds under a lease, which we must not
+// open again). Nothing stands at the name, or not a regular file (a link, which is erased or
+// renamed as the entry it is): no guard is needed, and none is taken.
+struct EntryGuard {
+  int error = 0;
   Descriptor held;
-  LastPart look = lookAt(folder, last, held);
-  if (look.error != kOsOk || !S_ISREG(look.st.st_mode)) return false;
-  if (LeasedFiles::ofProcess().holds(keyOf(look.st)) || leasedBySomebody(look.st)) return true;
-  int fd = ::openat(folder, last.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == EWOULDBLOCK;
-  bool inUse = setLock(fd, F_WRLCK, kShareModeSentinelOffset, 1, false) == kOsLockViolation;
-  ::close(fd);
-  return inUse;
+};
+
+EntryGuard guardEntry(int folder, const std::string& last) {
+  EntryGuard out;
+  Descriptor look;
+  LastPart part = lookAt(folder, last, look);
+  if (part.error != kOsOk || !S_ISREG(part.st.st_mode)) return out;
+  if (LeasedFiles::ofProcess().holds(keyOf(part.st))) {
+    out.error = kOsSharingViolation;
+    return out;
+  }
+  const int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  bool writable = true;
+  int fd = ::openat(folder, last.c_str(), O_RDWR | flags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    writable = false;  // a file we may not write may still be erased from a folder we may
+    fd = ::openat(folder, last.c_str(), O_RDONLY | flags);
+  }
+  if (fd < 0) {
+    // Another program's lease refused us (and is being broken), or the name changed under us
+    // (the erase or rename then acts on what stands there now, as it would have a moment
+    // later); any other refusal leaves the erase or rename to find its own error.
+    if (errno == EWOULDBLOCK) out.error = kOsSharingViolation;
+    return out;
+  }
+  out.held.reset(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || keyOf(st) != keyOf(part.st)) return out;
+  LeaseOutcome outcome = LeaseOutcome::Failed;
+  out.error = takeGuard(fd, writable, FileShare::Exclusive, true, outcome);
+  return out;
 }
 
 bool isDirectory(int dirFd, const char* name) {
@@ -651,13 +707,7 @@ OpenResult PosixFileSystem::create(std::string_view name) {
   if (int unusable = unusableNameCode(name)) return OpenResult{unusable, nullptr};
   // The entry that matches the name without regard to case is replaced, and so guarded too.
   std::string path = resolvePosixPath(name);
-  OpenResult result = openWithoutForeignLinks(path, true, false, FileShare::Exclusive, false);
-  // Cut only once the file is held: a file that another handle has open stays intact.
-  if (result.file) {
-    int error = result.file->truncate(0);
-    if (error != kOsOk) return OpenResult{error, nullptr};
-  }
-  return result;
+  return openWithoutForeignLinks(path, true, false, FileShare::Exclusive, true);
 }
 
 bool PosixFileSystem::exists(std::string_view name) {
@@ -692,7 +742,8 @@ int PosixFileSystem::erase(std::string_view name) {
   int turnsLeft = kMaxTurns;
   Walked walked = walkToFolder(-1, path, turnsLeft);
   if (walked.error != kOsOk) return walked.error;
-  if (openElsewhere(walked.folder.get(), walked.last)) return kOsSharingViolation;
+  EntryGuard guard = guardEntry(walked.folder.get(), walked.last);
+  if (guard.error != kOsOk) return guard.error;
   if (::unlinkat(walked.folder.get(), walked.last.c_str(), 0) == 0) return kOsOk;
   return osCodeFromErrno(errno);
 }
@@ -714,7 +765,8 @@ int PosixFileSystem::rename(std::string_view from, std::string_view to) {
   }
   bool sameFile = ::fstatat(targetFolder, targetName, &targetStat, AT_SYMLINK_NOFOLLOW) == 0 &&
                   targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
-  if (openElsewhere(sourceFolder, source.last)) return kOsSharingViolation;
+  EntryGuard guard = guardEntry(sourceFolder, source.last);
+  if (guard.error != kOsOk) return guard.error;
   if (sameFile) {
     // Only the case of the name changes, which Windows allows: the new name as written.
     std::string written(splitName(withSlashes(to)).last);
@@ -738,12 +790,84 @@ int PosixFileSystem::rename(std::string_view from, std::string_view to) {
 
 namespace {
 
-// A new file in `folder` under a name nobody else uses (created with O_EXCL, never through a
-// link), for `last` of that folder to be replaced by; -1 with errno on failure.
-int createBeside(int folder, const std::string& last, std::string& name) {
-  static unsigned counter = 0;
+// A name for a temporary file beside `last` that nobody can guess: 64 random bits.
+std::string unguessableName(const std::string& last) {
+  unsigned char bits[8] = {};
+  size_t got = 0;
+  while (got < sizeof bits) {
+    ssize_t n = ::getrandom(bits + got, sizeof bits - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < sizeof bits) {  // no random source: the clock's nanoseconds and the process
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
+                     static_cast<uint64_t>(now.tv_sec) ^ (static_cast<uint64_t>(::getpid()) << 40);
+    std::memcpy(bits, &mixed, sizeof bits);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string name = "." + last + ".";
+  for (unsigned char b : bits) {
+    name += digits[b >> 4];
+    name += digits[b & 15];
+  }
+  return name;
+}
+
+int writeAll(int fd, std::string_view data) {
+  uint64_t offset = 0;
+  while (!data.empty()) {
+    ssize_t n = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? osCodeFromErrno(errno, Io::Write) : kOsDiskFull;
+    data.remove_prefix(static_cast<size_t>(n));
+    offset += static_cast<uint64_t>(n);
+  }
+  return kOsOk;
+}
+
+int syncWhole(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return osCodeFromErrno(errno, Io::Write);
+  }
+  return kOsOk;
+}
+
+// The new text as a file of `folder` that has no name yet (O_TMPFILE), written and on the
+// disk; -1 with errno when the file system cannot make one, or the folder may not be
+// written. A run killed before the file has a name leaves nothing behind.
+int writeNameless(int folder, std::string_view data, int& error) {
+  int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  error = writeAll(fd, data);
+  // On the disk before it takes the name: a crash never leaves a short file in its place.
+  if (error == kOsOk) error = syncWhole(fd);
+  return fd;
+}
+
+// Gives the nameless file `fd` an unguessable name in `folder`; 0 or an OsCode.
+int nameNameless(int fd, int folder, const std::string& last, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = "." + last + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    name = unguessableName(last);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return kOsOk;
+    }
+    if (errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) {
+      return kOsOk;  // no /proc: the descriptor itself, where the system lets us
+    }
+    if (errno != EEXIST) return osCodeFromErrno(errno);
+  }
+  return kOsAlreadyExists;
+}
+
+// Where the file system has no nameless files: a new file under an unguessable name, created
+// with O_EXCL (never through a link) and then written and flushed; -1 with errno on failure.
+int createBeside(int folder, const std::string& last, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = unguessableName(last);
     int fd =
         ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -752,39 +876,75 @@ int createBeside(int folder, const std::string& last, std::string& name) {
   return -1;
 }
 
+// The existing file `last` of `folder` (the one looked at, `looked`) rewritten in place, for
+// a folder in which we may make no file: room for all of `data` first (a disk that is full
+// leaves the old text whole), then the text from the start, the rest cut off, and a flush.
+int rewriteInPlace(int folder, const std::string& last, const struct stat& looked,
+                   std::string_view data) {
+  Descriptor held(::openat(folder, last.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (held.get() < 0) return lastPartOpenCode(errno);
+  struct stat st;
+  if (::fstat(held.get(), &st) != 0) return osCodeFromErrno(errno);
+  if (!S_ISREG(st.st_mode) || keyOf(st) != keyOf(looked)) return kOsAccessDenied;
+  ::fcntl(held.get(), F_SETFL, ::fcntl(held.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!data.empty() &&
+      ::fallocate(held.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(data.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != EINTR) {
+    return osCodeFromErrno(errno, Io::Write);
+  }
+  if (int error = writeAll(held.get(), data); error != kOsOk) return error;
+  while (::ftruncate(held.get(), static_cast<off_t>(data.size())) != 0) {
+    if (errno != EINTR) return osCodeFromErrno(errno, Io::Write);
+  }
+  return syncWhole(held.get());
+}
+
 }  // namespace
 
 // The name is walked as an open walks it (trusted links only, in the folders and at the name),
-// so the file replaced is the one an open would reach. The new text is written beside it in
-// the same folder, flushed, and renamed over it: the rename replaces the entry itself and
-// never writes through a link, so what stands at the name after the walk does not matter.
-int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+// so the file replaced is the one an open would reach. The new text is written to a file of
+// the same folder that has no name yet, flushed, given an unguessable name and renamed over
+// the old one: the rename replaces the entry itself and never writes through a link, so what
+// stands at the name after the walk does not matter, and nothing of ours is left in the folder
+// whenever the run ends. Only where the folder may not be written and the old file may is the
+// old file rewritten in place (`way` says so).
+int PosixFileSystem::replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) {
+  if (way) *way = ReplaceWay::NewFile;
   if (int unusable = unusableNameCode(name)) return unusable;
   int turnsLeft = kMaxTurns;
   Reached reached = reachLastPart(resolvePosixPath(name), turnsLeft);
   if (reached.error != kOsOk) return reached.error;
-  if (reached.look.error != kOsOk && reached.look.error != kOsFileNotFound) {
-    return reached.look.error;
-  }
-  if (reached.look.error == kOsOk && !S_ISREG(reached.look.st.st_mode)) return kOsAccessDenied;
+  const bool exists = reached.look.error == kOsOk;
+  if (!exists && reached.look.error != kOsFileNotFound) return reached.look.error;
+  if (exists && !S_ISREG(reached.look.st.st_mode)) return kOsAccessDenied;
   const int folder = reached.walked.folder.get();
   const std::string& last = reached.walked.last;
-  std::string temporary;
-  int fd = createBeside(folder, last, temporary);
-  if (fd < 0) return osCodeFromErrno(errno);
+
   int error = kOsOk;
-  while (!data.empty() && error == kOsOk) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? osCodeFromErrno(errno, Io::Write) : kOsDiskFull;
-      break;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
+  std::string temporary;
+  int fd = writeNameless(folder, data, error);
+  bool named = false;
+  if (fd >= 0) {
+    if (error == kOsOk) error = nameNameless(fd, folder, last, temporary);
+    ::close(fd);
+    named = error == kOsOk;
+    // Not named: 2 when there is no /proc to name the file by, then a named one after all.
+    if (!named && error != kOsFileNotFound) return error;
+    error = kOsOk;
+  } else if (errno == EACCES || errno == EPERM) {
+    if (!exists) return osCodeFromErrno(errno);
+    int refused = osCodeFromErrno(errno);
+    error = rewriteInPlace(folder, last, reached.look.st, data);
+    if (error == kOsOk && way) *way = ReplaceWay::InPlace;
+    return error == kOsAccessDenied ? refused : error;
   }
-  // On the disk before it takes the name: a crash never leaves a short file in its place.
-  if (error == kOsOk && ::fsync(fd) != 0) error = osCodeFromErrno(errno, Io::Write);
-  if (::close(fd) != 0 && error == kOsOk) error = osCodeFromErrno(errno, Io::Write);
+  if (!named) {
+    fd = createBeside(folder, last, temporary);
+    if (fd < 0) return osCodeFromErrno(errno);
+    error = writeAll(fd, data);
+    if (error == kOsOk) error = syncWhole(fd);
+    if (::close(fd) != 0 && error == kOsOk) error = osCodeFromErrno(errno, Io::Write);
+  }
   if (error == kOsOk && ::renameat(folder, temporary.c_str(), folder, last.c_str()) != 0) {
     error = osCodeFromErrno(errno);
   }

@@ -1,5 +1,7 @@
 // Files on POSIX: share modes emulated with an OFD lock on a sentinel byte (and, for an
-// exclusive open, a write lease where the system gives one), byte-range locks as OFD locks,
+// exclusive open, a create over an existing file, an erase and a rename, a write lease where
+// the system gives one: the owner of the file or CAP_LEASE, on a file system with leases),
+// byte-range locks as OFD locks,
 // the Windows rule for names of existing files (case-insensitive fallback), and names walked
 // part by part so that only links of the running user or root are followed. Every errno
 // becomes an OsCode in one place (posix_files.cpp).
@@ -23,7 +25,7 @@ class PosixFileSystem final : public FileSystem {
   std::string actualName(std::string_view name) override;
   int erase(std::string_view name) override;
   int rename(std::string_view from, std::string_view to) override;
-  int replaceWhole(std::string_view name, std::string_view data) override;
+  int replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) override;
   LocalDate today() override;
 };
 

@@ -231,7 +231,8 @@ int WindowsFileSystem::rename(std::string_view from, std::string_view to) {
   return MoveFileA(source.c_str(), target.c_str()) ? kOsOk : lastError();
 }
 
-int WindowsFileSystem::replaceWhole(std::string_view name, std::string_view data) {
+int WindowsFileSystem::replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) {
+  if (way) *way = ReplaceWay::NewFile;
   if (int unusable = unusableNameCode(name)) return unusable;
   const std::string target(name);
   // The new file beside the old one: GetTempFileNameA creates it under a name nobody uses.

@@ -15,7 +15,7 @@ class WindowsFileSystem final : public FileSystem {
   bool exists(std::string_view name) override;
   int erase(std::string_view name) override;
   int rename(std::string_view from, std::string_view to) override;
-  int replaceWhole(std::string_view name, std::string_view data) override;
+  int replaceWhole(std::string_view name, std::string_view data, ReplaceWay* way) override;
   LocalDate today() override;
 };
 

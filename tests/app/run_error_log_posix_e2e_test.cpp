@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "e2e_support.h"
 
@@ -90,6 +93,87 @@ TEST(RunErrorLogE2eTest, AnotherUsersLogInAGroupFolderIsReplacedWhole) {
     }
     EXPECT_EQ(entries(office), (std::set<std::string>{"AS.DBF", "error.log"}));
   }
+}
+
+// A folder the user may not make files in, with an error.log that anybody may write (as it
+// was before logs were replaced whole): the report goes into that file, and standard error
+// says it was written so.
+TEST(RunErrorLogE2eTest, InAFolderThatMayNotBeWrittenAWritableLogTakesTheReport) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv, to run as a user who may not write the folder";
+  TempDir top;
+  ASSERT_EQ(chmod(top.path().c_str(), 0711), 0);
+  const std::string office = top.file("office");
+  ASSERT_EQ(mkdir(office.c_str(), 0755), 0);  // root's: nobody may make no file here
+  writeFile(office + "/AS.DBF", tableEndingInQuit());
+  ASSERT_EQ(chown((office + "/AS.DBF").c_str(), kNobody, kNobody), 0);
+  writeFile(office + "/error.log", kOldLog + std::string(4000, '.'));  // longer than the new
+  ASSERT_EQ(chmod((office + "/error.log").c_str(), 0666), 0);
+
+  testing::ChildProcess run({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups", PRZELICZ_BINARY},
+                             .dir = office});
+  std::string out, err;
+  run.collectOutput(60000, out, err);
+  EXPECT_EQ(run.wait(), 1) << err;
+  const std::string log = readFile(office + "/error.log");
+  EXPECT_TRUE(written(log)) << log;
+  EXPECT_EQ(log.find("earlier run"), std::string::npos) << "the old log's text was left";
+  EXPECT_EQ(log.find('.' + std::string(100, '.')), std::string::npos) << "the old tail was left";
+  EXPECT_EQ(occurrences(err, "error.log written into the existing file"), 1u) << err;
+  EXPECT_EQ(err.find("not written"), std::string::npos) << err;
+  EXPECT_EQ(entries(office), (std::set<std::string>{"AS.DBF", "error.log"}));
+}
+
+// Nothing that another user can prepare stands in the way of the log, and nothing of it is
+// left behind when the run dies while the new log goes to the disk: the names the run would
+// use beside error.log cannot be guessed (here the 100 that a name made of the process id and
+// a count would try are taken beforehand), and until the new log is on the disk it has no
+// name at all.
+TEST(RunErrorLogE2eTest, TheNewLogCanBeNeitherKeptOutNorLeftBehind) {
+  {
+    SCOPED_TRACE("names taken beforehand");
+    TempDir dir;
+    writeFile(dir.file("AS.DBF"), tableEndingInQuit());
+    writeFile(dir.file("error.log"), kOldLog);
+    // The shell takes the names for its own process id, which the job keeps (exec).
+    testing::ChildProcess run(
+        {.argv = {"/bin/sh", "-c",
+                  "i=0; while [ $i -lt 100 ]; do i=$((i+1)); : > .error.log.$$-$i; "
+                  ": > .error.log.$$.$i; done; exec \"$0\" </dev/null",
+                  PRZELICZ_BINARY},
+         .dir = dir.path()});
+    std::string out, err;
+    run.collectOutput(60000, out, err);
+    EXPECT_EQ(run.wait(), 1) << err;
+    EXPECT_TRUE(written(readFile(dir.file("error.log"))));
+    EXPECT_EQ(err.find("not written"), std::string::npos) << err;
+    EXPECT_EQ(entries(dir.path()).size(), 202u) << "the taken names, the table and the log only";
+  }
+  if (access("/usr/bin/strace", X_OK) != 0) {
+    std::cout << "[ SKIPPED  ] a run killed while its log goes to the disk: needs strace\n";
+    return;
+  }
+  SCOPED_TRACE("killed while the new log goes to the disk");
+  TempDir dir, aside;
+  writeFile(dir.file("AS.DBF"), tableEndingInQuit());
+  writeFile(dir.file("error.log"), kOldLog);
+  const std::string trace = aside.file("trace");
+  // Every fsync is held up for a minute; the run is killed once it has come to one.
+  testing::ChildProcess run(
+      {.argv = {"/usr/bin/strace", "-f", "-qq", "-o", trace, "-e", "trace=fsync", "-e",
+                "inject=fsync:delay_enter=60000000", PRZELICZ_BINARY},
+       .dir = dir.path()});
+  bool inFsync = false;
+  for (int i = 0; i < 600 && !inFsync; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    inFsync = readFile(trace).find("fsync(") != std::string::npos;
+  }
+  ::kill(-static_cast<pid_t>(run.id()), SIGKILL);  // strace and the job: one session
+  run.wait();
+  ASSERT_TRUE(inFsync) << "the run never came to an fsync";
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"AS.DBF", "error.log"}));
+  EXPECT_EQ(readFile(dir.file("error.log")), kOldLog);
 }
 
 // A small tmpfs of our own, filled up: only root may mount one.

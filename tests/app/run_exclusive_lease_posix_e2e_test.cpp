@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "e2e_support.h"
@@ -120,7 +122,7 @@ TEST(RunExclusiveLeaseE2eTest, ALaterOpenerWaitsForTheFinishedTable) {
       continue;
     }
     EXPECT_EQ(code, 0) << err;
-    EXPECT_NE(err.find(".dbf: lease\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(".dbf: lease ("), std::string::npos) << err;
     const std::string after = readFile(dir.file("AS.DBF"));
     EXPECT_TRUE(readFile(dir.file("seen.dbf")) == after) << "read before the job had finished";
     std::vector<StoredRecord> stored = readPriceTable(after);
@@ -135,6 +137,202 @@ TEST(RunExclusiveLeaseE2eTest, ALaterOpenerWaitsForTheFinishedTable) {
   }
   GTEST_SKIP() << "the opener never came while the job had the table";
 }
+
+// Two runs started at the same moment (a scheduler overlapping itself): exactly one of them
+// gets the table, however their opens, sentinels and leases interleave, and the table ends as
+// after one run. The loser waits out its message before it ends, so all the pairs go at once,
+// each in a folder of its own.
+TEST(RunExclusiveLeaseE2eTest, OfTwoRunsStartedAtOnceOneRecalculatesTheTable) {
+  const std::string example = readFile(PRZELICZ_SOURCE_DIR "/examples/AS.DBF");
+  ASSERT_FALSE(example.empty());
+  TempDir reference;
+  writeFile(reference.file("AS.DBF"), example);
+  ASSERT_EQ(runPrzelicz(reference.path()).exitCode, 0);
+  const std::string once = readFile(reference.file("AS.DBF"));
+  ASSERT_NE(once, example);
+
+  constexpr int kPairs = 50;
+  int refusals[3] = {0, 0, 0};  // pairs by how many of the two were refused
+  {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<std::unique_ptr<testing::ChildProcess>> runs;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      dirs.push_back(std::make_unique<TempDir>());
+      writeFile(dirs.back()->file("AS.DBF"), example);
+      for (int i = 0; i < 2; ++i) {
+        // Each waits for its go on a pipe, then becomes the job with nothing on its input.
+        runs.push_back(std::make_unique<testing::ChildProcess>(testing::ChildOptions{
+            .argv = {"/bin/sh", "-c", "read go; exec \"$0\" </dev/null", PRZELICZ_BINARY},
+            .dir = dirs.back()->path(),
+            .inputPipe = true}));
+      }
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+      runs[2 * pair]->writeInput("go\n");
+      runs[2 * pair + 1]->writeInput("go\n");
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+      SCOPED_TRACE("pair " + std::to_string(pair + 1));
+      int refused = 0;
+      for (int i = 0; i < 2; ++i) {
+        std::string out, err;
+        runs[2 * pair + i]->collectOutput(60000, out, err);
+        EXPECT_EQ(runs[2 * pair + i]->wait(), 0) << err;
+        if (err.find("NIE ktos pracuje") != std::string::npos) ++refused;
+      }
+      ++refusals[refused];
+      EXPECT_LT(refused, 2) << "both runs were refused";
+      EXPECT_TRUE(readFile(dirs[pair]->file("AS.DBF")) == once) << "not the table of one run";
+    }
+  }
+  std::printf("%d pairs started at once: one refused %d, neither refused %d, both refused %d\n",
+              kPairs, refusals[1], refusals[0], refusals[2]);
+}
+
+// Runs `argv` (a mount or umount) and says whether it succeeded.
+bool runCommand(const std::vector<std::string>& argv) {
+  testing::ChildProcess command({.argv = argv});
+  std::string out, err;
+  command.collectOutput(60000, out, err);
+  return command.wait() == 0;
+}
+
+// The mounts a case made, taken down in reverse order.
+struct Mounts {
+  std::vector<std::string> points;
+  bool mount(const std::vector<std::string>& argv) {
+    if (!runCommand(argv)) return false;
+    points.push_back(argv.back());
+    return true;
+  }
+  ~Mounts() {
+    for (auto it = points.rbegin(); it != points.rend(); ++it) runCommand({"/bin/umount", *it});
+  }
+};
+
+// A program that holds the table under a write lease and gives the lease up when the kernel
+// tells it that somebody opens the file (as Samba does): the job is refused without waiting,
+// the table stays as it was, and the holder is told and runs on. Where the table lies and
+// where the job runs must not matter: a plain folder, the job in a pid namespace of its own
+// (a container, which sees no process of the holder's), a btrfs file system (whose files
+// carry another device number than the file system's), and an overlay whose lower layer is a
+// tmpfs (two file systems under one name).
+enum class Where { Folder, PidNamespace, Btrfs, Overlay };
+struct Setting {
+  const char* what;
+  Where where;
+};
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.what; }
+
+// Each set-up is a test of its own: a refused run waits out its message, and the set-ups run
+// side by side.
+class LeaseHolderTest : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(LeaseHolderTest, IsToldAndKeepsTheJobOut) {
+  if (!havePython()) GTEST_SKIP() << "needs " << kPython;
+  const bool root = ::geteuid() == 0;
+  const std::string before = priceTableBytes({{false, "Kawa", "12.35", "", "22", ""}});
+  const Setting& c = GetParam();
+  {
+    TempDir top;
+    Mounts mounts;
+    std::string tables = top.path();
+    std::vector<std::string> job = {PRZELICZ_BINARY};
+    std::string cannot;  // why the case cannot be set up here
+    switch (c.where) {
+      case Where::Folder:
+        writeFile(tables + "/AS.DBF", before);
+        break;
+      case Where::PidNamespace:
+        if (!root || ::access("/usr/bin/unshare", X_OK) != 0) {
+          cannot = "needs root and unshare";
+          break;
+        }
+        writeFile(tables + "/AS.DBF", before);
+        job = {"/usr/bin/unshare", "-p", "-f", "--mount-proc", PRZELICZ_BINARY};
+        break;
+      case Where::Btrfs: {
+        const std::string image = top.file("btrfs.img");
+        tables = top.file("btrfs");
+        ::mkdir(tables.c_str(), 0755);
+        if (!root || ::access("/sbin/mkfs.btrfs", X_OK) != 0) {
+          cannot = "needs root and mkfs.btrfs (btrfs-progs, .ci/run installs it)";
+        } else if (!runCommand({"/usr/bin/truncate", "-s", "128M", image}) ||
+                   !runCommand({"/sbin/mkfs.btrfs", "-q", image}) ||
+                   !mounts.mount({"/bin/mount", "-o", "loop", image, tables})) {
+          cannot = "btrfs could not be made or mounted on a loop device here";
+        } else {
+          writeFile(tables + "/AS.DBF", before);
+        }
+        break;
+      }
+      case Where::Overlay: {
+        const std::string lower = top.file("lower"), layers = top.file("layers");
+        tables = top.file("merged");
+        for (const std::string& d : {lower, layers, tables}) ::mkdir(d.c_str(), 0755);
+        if (!root || !mounts.mount({"/bin/mount", "-t", "tmpfs", "tmpfs", lower})) {
+          cannot = "needs root, to mount a tmpfs and an overlay";
+          break;
+        }
+        writeFile(lower + "/AS.DBF", before);
+        ::mkdir((layers + "/upper").c_str(), 0755);
+        ::mkdir((layers + "/work").c_str(), 0755);
+        if (!mounts.mount(
+                {"/bin/mount", "-t", "overlay", "overlay", "-o",
+                 "lowerdir=" + lower + ",upperdir=" + layers + "/upper,workdir=" + layers + "/work",
+                 tables})) {
+          cannot = "overlayfs could not be mounted here";
+        }
+        break;
+      }
+    }
+    if (!cannot.empty()) GTEST_SKIP() << c.what << ": " << cannot;
+    testing::ChildProcess holder = startPython(
+        tables,
+        "import fcntl, os, signal\n"
+        "told = 0\n"
+        "def broken(sig, frame):\n"
+        "    global told\n"
+        "    told += 1\n"
+        "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)\n"
+        "signal.signal(signal.SIGIO, broken)\n"
+        "fd = os.open('AS.DBF', os.O_RDWR)\n"
+        "fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)\n",
+        "print('told' if told else 'not told', len(os.pread(fd, 100000, 0)), flush=True)\n");
+    ASSERT_EQ(holder.readLine(), "ready");
+    testing::ChildProcess run({.argv = job, .dir = tables});
+    std::string out, err;
+    run.collectOutput(60000, out, err);
+    EXPECT_EQ(run.wait(), 0) << err;
+    EXPECT_EQ(err, "NIE ktos pracuje\n");
+    EXPECT_TRUE(readFile(tables + "/AS.DBF") == before) << "the table was changed";
+    holder.closeInput();
+    EXPECT_EQ(holder.readLine(), "told " + std::to_string(before.size()));
+    EXPECT_EQ(holder.wait(), 0);
+  }
+}
+
+std::string settingName(const ::testing::TestParamInfo<Setting>& info) {
+  switch (info.param.where) {
+    case Where::Folder:
+      return "PlainFolder";
+    case Where::PidNamespace:
+      return "PidNamespace";
+    case Where::Btrfs:
+      return "Btrfs";
+    case Where::Overlay:
+      break;
+  }
+  return "OverlayOverTmpfs";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunExclusiveLeaseE2eTest, LeaseHolderTest,
+                         ::testing::Values(Setting{"a plain folder", Where::Folder},
+                                           Setting{"the job in a pid namespace",
+                                                   Where::PidNamespace},
+                                           Setting{"btrfs on a loop device", Where::Btrfs},
+                                           Setting{"overlay over a tmpfs", Where::Overlay}),
+                         settingName);
 
 // Only the file's owner (or a holder of CAP_LEASE) gets a lease; anybody else who may write
 // the table still recalculates it, guarded by the sentinel alone, and INFO says so.
@@ -187,7 +385,7 @@ TEST(RunExclusiveLeaseE2eTest, OnAFuseMountTheJobDoesItsWorkAndSaysWhichGuardItH
 
   RunResult run = runPrzelicz(mount, {.args = {"//INFO"}});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  const bool lease = run.err.find(".dbf: lease\n") != std::string::npos;
+  const bool lease = run.err.find(".dbf: lease (") != std::string::npos;
   const bool sentinel = run.err.find(
                             ".dbf: sentinel only (no lease: the file system or the system has no "
                             "leases)\n") != std::string::npos;
@@ -224,6 +422,68 @@ TEST(RunExclusiveLeaseSystemWideE2eTest, WithoutLeasesTheSentinelAloneGuardsTheT
   std::vector<StoredRecord> stored = readPriceTable(readFile(dir.file("AS.DBF")));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].fields[2], expectedCenam("12.35"));
+}
+
+// The median time of `runs` runs of the job on `dir`, in microseconds.
+double medianRunMicroseconds(const std::string& dir, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    RunResult run = runPrzelicz(dir);
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The job's opens never look through the machine's locks, so another program holding very
+// many of them (a busy file server: every client's lock is a kernel lock) costs a run
+// nothing. The figures are printed; an strace of the run shows that /proc/locks is not read.
+// The locks weigh on every program of the machine that does read that list (lslocks, or an
+// older build of this program), so this test runs on its own (see CMakeLists).
+TEST(RunExclusiveLeaseSystemWideE2eTest, ARunCostsNoMoreWhileAnotherProgramHoldsManyLocks) {
+  if (!havePython()) GTEST_SKIP() << "needs " << kPython;
+  TempDir dir, theirs;
+  writeFile(dir.file("AS.DBF"), priceTableBytes(manyRecords(200)));
+
+  if (::access("/usr/bin/strace", X_OK) == 0) {
+    const std::string trace = theirs.file("trace");
+    testing::ChildProcess traced(
+        {.argv = {"/usr/bin/strace", "-f", "-qq", "-o", trace, PRZELICZ_BINARY},
+         .dir = dir.path()});
+    std::string out, err;
+    traced.collectOutput(60000, out, err);
+    EXPECT_EQ(traced.wait(), 0) << err;
+    const std::string calls = readFile(trace);
+    EXPECT_NE(calls.find("AS.DBF"), std::string::npos) << "no trace of the run";
+    EXPECT_EQ(calls.find("/proc/locks"), std::string::npos);
+  } else {
+    std::cout << "[ SKIPPED  ] the trace of the run: needs /usr/bin/strace\n";
+  }
+
+  const double quiet = medianRunMicroseconds(dir.path(), 15);
+  // 100,000 locks on separate bytes of 100 files of the holder's own, 1,000 to a file (the
+  // kernel checks a new lock against those of its file, so one file would take minutes).
+  testing::ChildProcess holder =
+      startPython(theirs.path(),
+                  "import fcntl, os\n"
+                  "held = []\n"
+                  "for f in range(100):\n"
+                  "    fd = os.open('locks%d' % f, os.O_RDWR | os.O_CREAT)\n"
+                  "    held.append(fd)\n"
+                  "    for i in range(1000):\n"
+                  "        fcntl.lockf(fd, fcntl.LOCK_EX, 1, 2 * i)\n");
+  ASSERT_EQ(holder.readLine(), "ready");
+  const double busy = medianRunMicroseconds(dir.path(), 15);
+  holder.closeInput();
+  EXPECT_EQ(holder.wait(), 0);
+  std::printf(
+      "a run on 200 records, median of 15: %.2f ms; with 100,000 locks held elsewhere "
+      "on the machine: %.2f ms (%+.2f ms)\n",
+      quiet / 1000, busy / 1000, (busy - quiet) / 1000);
 }
 
 // Whether some process has `path` open for writing: a read lease is refused then. The probe

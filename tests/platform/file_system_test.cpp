@@ -251,7 +251,7 @@ TEST_P(FileSystemContract, ANameThatCannotBeHeldTouchesNoFile) {
     EXPECT_EQ(fs().erase(c.name), c.error);
     EXPECT_EQ(fs().rename(c.name, name("moved.dbf")), c.error);
     EXPECT_EQ(fs().rename(name("mine.dbf"), c.name), c.error);
-    EXPECT_EQ(fs().replaceWhole(c.name, "replaced"), c.error);
+    EXPECT_EQ(fs().replaceWhole(c.name, "replaced", nullptr), c.error);
     EXPECT_EQ(files->get("ceny.dbf"), "precious");
     EXPECT_EQ(files->get("mine.dbf"), "mine");
   }
