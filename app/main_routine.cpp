@@ -67,7 +67,13 @@ class RunSummary {
     std::string text = std::to_string(counts.passesBegun == 2 ? counts.records[1] : 0) +
                        " records recalculated (pass 1 " + std::to_string(counts.records[0]);
     if (counts.passesBegun == 2) text += ", pass 2 " + std::to_string(counts.records[1]);
-    return text + "), guard: " + (counts.guard.empty() ? "share modes" : counts.guard);
+    return text + "), guard: " + guardName();
+  }
+  // The guard's name without the explanation that the opening line of //INFO gives it
+  // ("lease (a program that opens the file all the same breaks it: ...)" is "lease").
+  std::string guardName() const {
+    if (counts.guard.empty()) return "share modes";
+    return counts.guard.substr(0, counts.guard.find(" ("));
   }
   std::string endedBy() const {
     if (proc_.terminatedBy != 0) return "ended by " + signalName(proc_.terminatedBy);
