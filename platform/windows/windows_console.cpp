@@ -6,6 +6,7 @@
 
 #include "platform/windows/console_control.h"
 #include "platform/windows/win32_api.h"
+#include "platform/windows/windows_system.h"
 
 namespace przelicz {
 
@@ -185,6 +186,9 @@ bool WindowsConsole::openInput() {
   DWORD mode = 0;
   // A redirected standard input (a file, a pipe, NUL) is no console: no key will arrive.
   if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return false;
+  // A console in a window station nobody sees (a scheduled task that runs whether its user is
+  // logged on or not) has input that no key ever reaches: waiting on it would never end.
+  if (!desktopVisible()) return false;
   input_ = h;
   inputLost_ = false;
   return true;

@@ -35,8 +35,8 @@ MEMORYSTATUSEX memoryStatus() {
   return status;
 }
 
-// Whether a window can be seen at all: a service or a scheduled job without a desktop runs in
-// a window station that is not visible, where a message box would wait for nobody.
+}  // namespace
+
 bool desktopVisible() {
   USEROBJECTFLAGS flags{};
   DWORD needed = 0;
@@ -46,8 +46,6 @@ bool desktopVisible() {
   }
   return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
-
-}  // namespace
 
 void WindowsSystem::writeErrorOutput(int target, std::string_view given) {
   // Lines end in CR LF, as every other line of a Windows log (a batch file's own) does.

@@ -5,6 +5,11 @@
 
 namespace przelicz {
 
+// Whether the process's window station can be seen at all: a service, or a scheduled task that
+// runs whether its user is logged on or not, runs in one that is not visible, where no window
+// it opens (a message box, its console) is seen by anybody and no key is ever typed.
+bool desktopVisible();
+
 class WindowsSystem final : public SystemServices {
  public:
   void writeErrorOutput(int target, std::string_view text) override;
