@@ -4,7 +4,9 @@
 // byte-range locks as OFD locks,
 // the Windows rule for names of existing files (case-insensitive fallback), and names walked
 // part by part so that only links of the running user or root are followed. Every errno
-// becomes an OsCode in one place (posix_files.cpp).
+// becomes an OsCode in one place (posix_files_errors.cpp). The parts live in posix_files_*:
+// errors, locks (sentinel, OFD locks, leases), walk (names through trusted links), handle
+// (the file class), replace (whole-file replacement).
 #pragma once
 
 #include "platform/files.h"
