@@ -24,7 +24,8 @@ using namespace posix_files;
 
 namespace {
 
-// Opens (or, with `create`, creates) `path` for the file layer by the rules above: never
+// Opens (or, with `create`, creates) `path` for the file layer by the rules of the name walk
+// (posix_files_walk.h): never
 // blocks on a FIFO or on another program's lease, refuses what is not a regular file (as
 // opening a directory is refused with 5) before opening it, answers "in use" for a file this
 // process holds under a lease without opening it, and takes the share-mode guard (for an
