@@ -40,19 +40,6 @@ struct FieldRef {
 
 }  // namespace
 
-// The numbers are those of every POSIX system; elsewhere no such signal ends a run.
-std::string signalName(int sig) {
-  switch (sig) {
-    case 1:
-      return "SIGHUP";
-    case 2:
-      return "SIGINT";
-    case 15:
-      return "SIGTERM";
-  }
-  return "signal " + std::to_string(sig);
-}
-
 void noteTermination(Process& proc, const std::function<std::string()>& where) {
   try {
     proc.closingNote = "Ended by " + signalName(proc.terminatedBy) + where() + "\n";

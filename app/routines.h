@@ -36,10 +36,9 @@ struct PassCounts {
 void recalculatePrices(Process& proc, PassCounts* counts = nullptr,
                        std::source_location where = std::source_location::current());
 
-// The name of a termination signal as kill(1) gives it ("SIGTERM"), or "signal n".
-std::string signalName(int sig);
-// Leaves the closing note of a run ended by a termination signal: "Ended by SIGTERM" and what
-// `where` says of how far it got (built only then; no memory for it: no note).
+// Leaves the closing note of a run ended by a termination signal: "Ended by SIGTERM" (the
+// platform's signalName) and what `where` says of how far it got (built only then; no memory for
+// it: no note).
 void noteTermination(Process& proc, const std::function<std::string()>& where);
 
 }  // namespace przelicz

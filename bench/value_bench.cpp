@@ -141,8 +141,8 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
-// The numeric field reader on the same texts: the road a table pass takes, and the rule.
-void BM_FieldDecimal(benchmark::State& state) {
+// The numeric field reader on the same texts: the route a table pass takes, and its reference.
+void BM_ParseFieldDecimal(benchmark::State& state) {
   const Records& r = records();
   size_t i = 0;
   for (auto _ : state) {
@@ -150,9 +150,9 @@ void BM_FieldDecimal(benchmark::State& state) {
     i = (i + 1) % kRecords;
   }
 }
-BENCHMARK(BM_FieldDecimal);
+BENCHMARK(BM_ParseFieldDecimal);
 
-void BM_FieldDecimalRule(benchmark::State& state) {
+void BM_ParseFieldDecimalReference(benchmark::State& state) {
   const Records& r = records();
   size_t i = 0;
   for (auto _ : state) {
@@ -160,9 +160,9 @@ void BM_FieldDecimalRule(benchmark::State& state) {
     i = (i + 1) % kRecords;
   }
 }
-BENCHMARK(BM_FieldDecimalRule);
+BENCHMARK(BM_ParseFieldDecimalReference);
 
-void BM_FieldTextFast(benchmark::State& state) {
+void BM_NumberToFieldText(benchmark::State& state) {
   const Records& r = records();
   char out[kLength];
   size_t i = 0;
@@ -172,7 +172,7 @@ void BM_FieldTextFast(benchmark::State& state) {
     i = (i + 1) % kRecords;
   }
 }
-BENCHMARK(BM_FieldTextFast);
+BENCHMARK(BM_NumberToFieldText);
 
 // The same through the field codec, as a table pass stores the price into its record.
 void BM_EncodePriceField(benchmark::State& state) {
@@ -194,7 +194,7 @@ void BM_EncodePriceField(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePriceField);
 
-void BM_FieldTextLiteral(benchmark::State& state) {
+void BM_NumberToFieldTextReference(benchmark::State& state) {
   const Records& r = records();
   char out[kLength];
   size_t i = 0;
@@ -204,7 +204,7 @@ void BM_FieldTextLiteral(benchmark::State& state) {
     i = (i + 1) % kRecords;
   }
 }
-BENCHMARK(BM_FieldTextLiteral);
+BENCHMARK(BM_NumberToFieldTextReference);
 
 // Pass 2's rate: VAL of the PODATEK0 text, and the factor VAL(rate) / 100 + 1 made of it.
 void BM_ValOfRate(benchmark::State& state) {
@@ -273,11 +273,11 @@ int main(int argc, char** argv) {
   show("pass 1 / (strtod + snprintf)", "BM_Pass1", "BM_StrtodAndSnprintf");
   show("pass 2 / (strtod + snprintf)", "BM_Pass2", "BM_StrtodAndSnprintf");
   show("parseNumber / strtod", "BM_ParseNumber", "BM_Strtod");
-  show("field reader / strtod", "BM_FieldDecimal", "BM_Strtod");
-  show("field reader, the rule / strtod", "BM_FieldDecimalRule", "BM_Strtod");
+  show("parseFieldDecimal / strtod", "BM_ParseFieldDecimal", "BM_Strtod");
+  show("parseFieldDecimalReference / strtod", "BM_ParseFieldDecimalReference", "BM_Strtod");
   show("VAL of a rate text / strtod", "BM_ValOfRate", "BM_Strtod");
-  show("field text / snprintf", "BM_FieldTextFast", "BM_Snprintf");
-  show("field text, rule step by step / snprintf", "BM_FieldTextLiteral", "BM_Snprintf");
+  show("numberToFieldText / snprintf", "BM_NumberToFieldText", "BM_Snprintf");
+  show("numberToFieldTextReference / snprintf", "BM_NumberToFieldTextReference", "BM_Snprintf");
   show("price field stored / snprintf", "BM_EncodePriceField", "BM_Snprintf");
   return 0;
 }

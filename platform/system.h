@@ -54,4 +54,8 @@ class SystemServices {
   [[noreturn]] virtual void exitNow(int code) = 0;
 };
 
+// The name of a termination signal as kill(1) gives it ("SIGTERM") for the signals of this
+// system that end a run, "signal n" for any other number.
+std::string signalName(int sig);
+
 }  // namespace przelicz

@@ -19,6 +19,7 @@
 //   - Whether the record is deleted is its flag byte; nothing else keeps it.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +38,19 @@ class CurrentRecord {
   bool changed() const { return changed_; }
   bool inBlock() const { return inBlock_; }
   // Whether the record counts as deleted ("*" or "D"); valid records only.
-  bool deleted() const { return flagDeleted(bytes_[0]); }
+  bool deleted() const {
+    checkValid();
+    return flagDeleted(bytes_[0]);
+  }
   // The record's bytes (record length bytes); valid records only.
-  const uint8_t* bytes() const { return bytes_; }
-  uint8_t* bytes() { return bytes_; }
+  const uint8_t* bytes() const {
+    checkValid();
+    return bytes_;
+  }
+  uint8_t* bytes() {
+    checkValid();
+    return bytes_;
+  }
   // The bytes that changes may have touched since the record was read or last stored:
   // [touchedFrom, touchedTo), empty when from >= to.
   uint32_t touchedFrom() const { return touchedFrom_; }
@@ -71,7 +81,10 @@ class CurrentRecord {
 
   // --- changing (valid records only)
   // The record is about to change (the caller has checked that it may).
-  void beginChange() { changed_ = true; }
+  void beginChange() {
+    checkValid();
+    changed_ = true;
+  }
   // Stores `value` into a field (not a memo field) and, when done, rewrites the deletion flag.
   EncodeStatus encode(const FieldDescription& field, const Value& value) {
     touch(field.offset, field.offset + field.length);
@@ -81,6 +94,7 @@ class CurrentRecord {
   }
   // Widens the touched range by [from, to); called before those bytes change.
   void touch(uint32_t from, uint32_t to) {
+    checkValid();
     if (touchedFrom_ >= touchedTo_) {
       keepOriginal(from, to);
       touchedFrom_ = from;
@@ -109,12 +123,16 @@ class CurrentRecord {
   // --- storing (changed records only)
   // Stores a record changed in the block: tells the store which bytes changed. Never fails.
   void storeInBlock(RecordStore& store) {
+    assert(changed_ && inBlock_);
+    checkValid();
     store.changedInPlace({bytes_, blockIndex_}, own_.data(), touchedFrom_, touchedTo_);
     unchanged();
   }
   // The own buffer's record has been written (its touched range): unchanged again. Returns
   // whether it was a new record, whose count the header must take.
   bool stored() {
+    assert(changed_ && !inBlock_);
+    checkValid();
     unchanged();
     const bool wasAppended = appended_;
     appended_ = false;
@@ -122,6 +140,18 @@ class CurrentRecord {
   }
 
  private:
+  // The invariant above, checked in debug and sanitizer builds (never in release builds: a
+  // table pass asks for the bytes several times per record).
+  void checkInvariant() const {
+    assert(!changed_ || valid_);
+    assert(!appended_ || (changed_ && !inBlock_));
+    assert(inBlock_ || bytes_ == own_.data());
+    assert(touchedFrom_ >= touchedTo_ || touchedTo_ <= own_.size());
+  }
+  void checkValid() const {
+    assert(valid_);
+    checkInvariant();
+  }
   void becomeInBlock(BlockRecord cached) {
     bytes_ = cached.bytes;
     blockIndex_ = cached.index;

@@ -10,6 +10,7 @@
 // opened).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -126,7 +127,7 @@ class WorkArea {
     if (!storeRecord()) return false;
     // A record in the cached block of an exclusive table: nothing to write back or count
     // first, and its bytes are at hand. (Traversal steps here once per record.)
-    if (n <= header_.recordCount() && record_.takeFromBlock(store_, n)) {
+    if (takeFromBlock(n)) {
       recordNumber_ = n;
       atStart_ = atEnd_ = false;
       return true;
@@ -158,9 +159,7 @@ class WorkArea {
   // reading are inline: a table pass asks several times per record.)
   bool fetchRecord() {
     if (record_.valid() || atEnd_) return true;
-    if (recordNumber_ <= header_.recordCount() && record_.takeFromBlock(store_, recordNumber_)) {
-      return true;
-    }
+    if (takeFromBlock(recordNumber_)) return true;
     return readCurrentRecord();
   }
 
@@ -201,6 +200,7 @@ class WorkArea {
   bool storeRecord() {
     if (!record_.changed()) return true;
     if (record_.inBlock()) {
+      assert(blockHoldsCurrentRecord());
       record_.storeInBlock(store_);
       dataWritten_ = true;
       return true;
@@ -296,6 +296,17 @@ class WorkArea {
   bool storeChangedRecord();
   // moveToRecord beyond the cached block: writes the block's changes first.
   bool moveOutsideBlock(uint32_t n);
+  // Makes record n current where the cached block holds it, for records within the count
+  // only (whatever else the block holds); false, and nothing changes, when it does not.
+  bool takeFromBlock(uint32_t n) {
+    return n <= header_.recordCount() && record_.takeFromBlock(store_, n);
+  }
+  // Whether the cached block still holds the current record where it was taken, as it must
+  // for as long as that record is current in the block (checked in debug builds).
+  bool blockHoldsCurrentRecord() {
+    const BlockRecord cached = store_.inBlock(recordNumber_);
+    return cached && cached.bytes == record_.bytes();
+  }
   // passHidden beyond its inline case: moves on over the deleted records.
   bool passDeletedRecords();
   void goToEnd();

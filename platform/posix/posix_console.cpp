@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/posix/console_signals.h"
+#include "platform/posix/posix_descriptor.h"
 
 namespace przelicz {
 
@@ -123,14 +125,11 @@ void PosixConsole::send(const std::string& bytes) {
 
 bool PosixConsole::openOutput() {
   if (outFd_ >= 0) return true;
-  outFd_ = ::open(options_.outputDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (outFd_ < 0) return false;
+  Descriptor output(::open(options_.outputDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!output.isOpen()) return false;
   // A background job (started with &, nohup) runs as without a terminal.
-  if (!isatty(outFd_) || !ownsTerminal(outFd_)) {
-    ::close(outFd_);
-    outFd_ = -1;
-    return false;
-  }
+  if (!isatty(output.get()) || !ownsTerminal(output.get())) return false;
+  outFd_ = output.release();
   outputBroken_ = false;
   int rows = sizeFromEnvironment("LINES", 25), cols = sizeFromEnvironment("COLUMNS", 80);
   terminalSize(outFd_, rows, cols);
@@ -178,10 +177,9 @@ void PosixConsole::closeOutput() {
   if (outFd_ < 0) return;
   mouseReports(false);
   send(screen_.restoreSequence());
-  const int fd = outFd_;
-  outFd_ = -1;
+  // Closed only after the emergency restore no longer names it.
+  Descriptor output(std::exchange(outFd_, -1));
   armEmergencyRestore();
-  ::close(fd);
 }
 
 bool PosixConsole::screenInfo(ConsoleScreenInfo& info) {

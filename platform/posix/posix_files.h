@@ -1,10 +1,14 @@
 // Files on POSIX: share modes emulated with an OFD lock on a sentinel byte (and, for an
 // exclusive open, a create over an existing file, an erase and a rename, a write lease where
 // the system gives one: the owner of the file or CAP_LEASE, on a file system with leases),
-// byte-range locks as OFD locks,
-// the Windows rule for names of existing files (case-insensitive fallback), and names walked
-// part by part so that only links of the running user or root are followed. Every errno
-// becomes an OsCode in one place (posix_files.cpp).
+// byte-range locks as OFD locks, the Windows rule for names of existing files
+// (case-insensitive fallback), and names walked part by part so that only links of the
+// running user or root are followed. One file a job: posix_files_errors (errno to OsCode),
+// posix_files_locks (the sentinel, OFD locks, leases), posix_files_walk (names through
+// trusted links), posix_files_handle (the file class), posix_files_replace (the whole-file
+// replacement), and here the file system's operations that use them. An errno becomes an
+// OsCode in posix_files_errors.cpp, except where a call's errno means something of its own
+// (a lock conflict, another program's lease, a name taken), which the call's place says.
 #pragma once
 
 #include "platform/files.h"
