@@ -101,8 +101,8 @@ seeds["memo-long"] = sample(1, table(0x83, memo_fields,
                                      [(b" ", [b"%d" % n, b"%10d" % b]) for n, (b, _) in
                                       enumerate(long_texts)]),
                             memo(block, long_texts))
-# Records 1 and 2 naming one block; and a text that runs on into the block the next record
-# names (no end mark in its block).
+# Records 1 and 2 naming one block; and record 3's text at block 1 without its end mark,
+# running on into block 2, which record 1 names and gets a short text for first.
 seeds["memo-shared"] = sample(0, table(0x83, memo_fields,
                                        [(b" ", [b"%d" % n, b"%10d" % b])
                                         for n, b in enumerate([1, 1, 2, 3])]),
@@ -111,7 +111,7 @@ run_on = bytearray(memo(4, [(2, b"two"), (3, b"three")]))
 run_on[512:1024] = b"a" * 512
 seeds["memo-run-on"] = sample(0, table(0x83, memo_fields,
                                        [(b" ", [b"%d" % n, b"%10d" % b])
-                                        for n, b in enumerate([1, 2, 3])]),
+                                        for n, b in enumerate([2, 3, 1])]),
                               bytes(run_on))
 # A next-free number far past the end of a 1 KiB memo file, and more memo fields than the
 # fuzz target follows: the writes past those it follows once asked for hundreds of GiB.
