@@ -51,6 +51,10 @@ void WorkArea::noteMemoBlockNames() {
   // bytes are newer in memory (the current record, the cached block of an exclusive
   // table), those count. The open counted the records from the file's size, so records
   // past its end are only those appended since, which are in memory.
+  if (!dataFile_) {
+    memo_.noteBlockNames({}, false);
+    return;
+  }
   const uint32_t length = table_.recordLength;
   const uint32_t count = header_.recordCount();
   const uint32_t perRead = std::max<uint32_t>(1, (256u << 10) / std::max<uint32_t>(length, 1));
@@ -69,6 +73,8 @@ void WorkArea::noteMemoBlockNames() {
         note(cached.bytes);
       } else if (size_t{k + 1} * length <= got.bytes) {
         note(chunk.data() + size_t{k} * length);
+      } else {
+        complete = false;  // cut short under us: its names are not known
       }
     }
   }
