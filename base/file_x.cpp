@@ -2,6 +2,7 @@
 #include "core/call_frames.h"
 #include "core/process.h"
 #include "platform/files.h"
+#include "table/table_names.h"
 
 namespace przelicz {
 
@@ -22,23 +23,10 @@ bool fileExists(Process& proc, const Value& name) {
   const std::string& n = name.asText();
   if (n.empty() || n.size() >= 255 || n.back() == '\\') return false;
   // The default directory and the search path are empty in this program, which means the
-  // current directory only; a name with its own directory is looked up there alone.
-  const Settings& s = proc.settings;
-  bool hasDirectory = n.find_first_of("\\/:") != std::string::npos;
-  if (hasDirectory || (s.defaultDir.empty() && s.path.empty()))
-    return proc.platform.files.exists(n);
-  auto join = [](const std::string& dir, const std::string& file) {
-    if (dir.empty()) return file;
-    char last = dir.back();
-    return (last == '\\' || last == '/' || last == ':') ? dir + file : dir + "\\" + file;
-  };
-  if (proc.platform.files.exists(join(s.defaultDir, n))) return true;
-  std::string_view rest = s.path;
-  while (!rest.empty()) {
-    size_t end = rest.find_first_of(";,");
-    std::string dir(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!dir.empty() && proc.platform.files.exists(join(dir, n))) return true;
+  // current directory only; a name with its own directory is looked up there alone. The
+  // table layer opens tables by the same rule, so that a table this finds is the one opened.
+  for (const std::string& candidate : lookupNames(proc.settings, n)) {
+    if (proc.platform.files.exists(candidate)) return true;
   }
   return false;
 }

@@ -101,6 +101,24 @@ seeds["memo-long"] = sample(1, table(0x83, memo_fields,
                                      [(b" ", [b"%d" % n, b"%10d" % b]) for n, (b, _) in
                                       enumerate(long_texts)]),
                             memo(block, long_texts))
+# Records 1 and 2 naming one block; and record 3's text at block 1 without its end mark,
+# running on into block 2, which record 1 names and gets a short text for first.
+seeds["memo-shared"] = sample(0, table(0x83, memo_fields,
+                                       [(b" ", [b"%d" % n, b"%10d" % b])
+                                        for n, b in enumerate([1, 1, 2, 3])]),
+                              memo(3, [(1, b"one"), (2, b"two")]))
+run_on = bytearray(memo(4, [(2, b"two"), (3, b"three")]))
+run_on[512:1024] = b"a" * 512
+seeds["memo-run-on"] = sample(0, table(0x83, memo_fields,
+                                       [(b" ", [b"%d" % n, b"%10d" % b])
+                                        for n, b in enumerate([2, 3, 1])]),
+                              bytes(run_on))
+# A next-free number far past the end of a 1 KiB memo file, and more memo fields than the
+# fuzz target follows: the writes past those it follows once asked for hundreds of GiB.
+seeds["memo-far-free"] = sample(0, table(0x83, memo_fields,
+                                         [(b" ", [b"%d" % (n % 100), b" " * 10])
+                                          for n in range(300)]),
+                                memo(0x65656566, [(1, b"memo text")]))
 plain = table(0x03, prices, [(b" ", [b"r%d" % n, b"%10.2f" % (n + 0.5), b"22"]) for n in range(5)])
 seeds["padded"] = sample(2, padded(plain, 32 + 32 * 3 + 2, 1 + 10 + 10 + 2, 5, b"\x01\xfe"))
 os.makedirs(sys.argv[1], exist_ok=True)

@@ -2,8 +2,9 @@
 // file), reading every field, assigning every field kind, appending, rewriting the header,
 // creating tables from a fuzzed field list, and opening again what was written. Beside the
 // sanitizers it checks that what the layer reads back is what it wrote, that a memo text is
-// written only where the field's block or the free space lies, that no memo write changes
-// the text of any other field (checked again after reopening), and that a header rewrite
+// written only where the field's block or the free space lies and grows the memo file by
+// little more than the text, that no memo write changes the text of any other field (also
+// where two fields name one block; checked again after reopening), and that a header rewrite
 // leaves the header length and the descriptors as they were.
 //
 // Input: byte 0 chooses the mode (bit 0 shared, bit 1 deleted filter, bit 2 read-only,
@@ -131,6 +132,9 @@ struct Harness {
   // written since: no other memo write may change one. Dropped when the checks stop.
   std::map<std::pair<uint32_t, int>, MemoEntry> memos;
   bool memosKnown = false;
+  // The most the memo file may hold now: its size at the last copy, and the growth each
+  // write since may add.
+  uint64_t memoSizeBound = 0;
 
   // Notes the memo texts of the first records (a few hundred fields at most, so that each
   // check stays short) before anything is written.
@@ -161,29 +165,44 @@ struct Harness {
 
   // Assigns a memo text and checks that the memo file changed only in the header's next-free
   // number, the block the field named (when that block lies in the file) and the free space
-  // from the next free block on, and that every other memo text reads as before.
+  // from the next free block on, that it grew by no more than twice the text's blocks and
+  // one (a next-free number further past the end is damage), and that every other memo text
+  // reads as before.
   bool assignMemo(WorkArea& area, int i, const Value& text) {
     const FieldDescription& field = area.table().fields[i - 1];
     const uint32_t rec = area.recordNumber();
+    const uint64_t textBlocks = text.asText().size() / kMemoBlockSize + 1;
+    const uint64_t growth = (2 * textBlocks + 1) * kMemoBlockSize;
     // Each check copies the memo file twice: a few hundred per input keep a table of
-    // thousands of memo fields from taking minutes. Past them the texts are not followed.
+    // thousands of memo fields from taking minutes. Past them the texts are not followed,
+    // and the growth is checked on the new block number against what the file may hold by
+    // now (at most the growth of each write since the last copy).
     if (++memoChecks > 256) {
       memosKnown = false;
       memos.clear();
-      return area.writeField(i, text);
+      const uint64_t oldBlock = memoBlockNumber(field, area.recordBuffer());
+      // Before the write: one refused after the text was stored grew the file too.
+      memoSizeBound =
+          (memoSizeBound + kMemoBlockSize - 1) / kMemoBlockSize * kMemoBlockSize + growth;
+      if (!area.writeField(i, text)) return false;
+      const uint64_t newBlock = memoBlockNumber(field, area.recordBuffer());
+      check(newBlock == oldBlock || (newBlock + textBlocks) * kMemoBlockSize <= memoSizeBound,
+            "a memo text landed far past the end of the file");
+      return true;
     }
     std::string before = mem.files.readFile(area.memoFileName()).value_or("");
     uint64_t oldBlock = memoBlockNumber(field, area.recordBuffer());
     uint64_t nextFree =
         before.size() >= 4 ? readU32(reinterpret_cast<const uint8_t*>(before.data())) : 1;
     if (nextFree == 0) nextFree = 1;
-    // A damaged next-free number may point far past the file; the memory file system would
-    // have to hold the gap.
-    if (nextFree * kMemoBlockSize > before.size() + (1 << 20)) return false;
+    const uint64_t pastEnd = (before.size() + kMemoBlockSize - 1) / kMemoBlockSize;
+    memoSizeBound = pastEnd * kMemoBlockSize + growth;
     if (!area.writeField(i, text)) return false;
     std::string after = mem.files.readFile(area.memoFileName()).value_or("");
+    memoSizeBound = after.size();
     const uint64_t newBlock = memoBlockNumber(field, area.recordBuffer());
-    const uint64_t pastEnd = (before.size() + kMemoBlockSize - 1) / kMemoBlockSize;
+    check(after.size() <= pastEnd * kMemoBlockSize + growth,
+          "a memo write grew the file by more than twice its text");
     bool oldInFile = oldBlock >= 1 && oldBlock <= UINT32_MAX && oldBlock * 512 < before.size();
     // The bytes that changed, from `changedFrom` to `changedTo` (a grown file changed at its
     // old end too: a text that ran to the end now reads on).
@@ -200,10 +219,6 @@ struct Harness {
             "a memo text landed on a block the field does not name");
     }
     if (!memosKnown) return true;
-    // A text replaced in place may be read by another field too (a damaged file where two
-    // records name one block, or a text without its end mark that runs on into it): such a
-    // text changes with it, and is followed no further.
-    const bool inPlace = oldBlock != 0 && newBlock == oldBlock;
     for (auto it = memos.begin(); it != memos.end();) {
       if (it->first == std::make_pair(rec, i)) {
         ++it;
@@ -217,10 +232,8 @@ struct Harness {
       }
       uint64_t endNow = 0;
       const std::string now = memoTextAt(after, entry.block, endNow);
-      const bool sharesTheBlock =
-          inPlace && start < (oldBlock + 1) * kMemoBlockSize && end >= oldBlock * kMemoBlockSize;
       // A field naming a block past the end of the file names free space.
-      if (now != entry.text && (sharesTheBlock || start >= before.size())) {
+      if (now != entry.text && start >= before.size()) {
         it = memos.erase(it);
         continue;
       }

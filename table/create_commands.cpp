@@ -136,8 +136,9 @@ Value inner::DBCREATE(Process& proc, const Value& fileName, const Value& fieldLi
   if (!open) return Value();
 
   // With keepOpen false the number chosen for the creation stays current; with true the
-  // lowest empty one is chosen again (the creating area is gone by then).
-  creation.restore = false;
+  // lowest empty one is chosen again (the creating area is gone by then). A reopen that
+  // fails (or is ended by the error handling) makes the remembered number current again,
+  // as every other failure does; with keepOpen false that is the number chosen anyway.
   registry.remove(number);
   registry.freeAlias(*temporary);
   creation.registered = false;
@@ -148,6 +149,7 @@ Value inner::DBCREATE(Process& proc, const Value& fileName, const Value& fieldLi
   OpenInfo info{.fileName = file, .alias = aliasText, .shared = !proc.settings.exclusive};
   if (opened.openTable(info)) {
     creation.number = 0;  // nothing to remove
+    creation.restore = false;
     return Value::logical(true);
   }
   proc.netErr = true;

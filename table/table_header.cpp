@@ -5,6 +5,31 @@
 
 namespace przelicz {
 
+namespace {
+
+// Whether records of the computed length fill the file after the header (with or without
+// the end-of-file mark) and every one of them begins with ' ' or '*'.
+bool recordsFitComputedLength(File& file, const TableDescription& table, uint64_t size) {
+  const uint64_t bytes = size - table.headerLength;
+  const uint32_t length = table.recordLength;
+  if (bytes % length > 1) return false;
+  const uint64_t count = bytes / length;
+  const uint64_t perRead = std::max<uint64_t>(1, (256u << 10) / length);
+  std::vector<uint8_t> chunk(std::min(count, perRead) * length);
+  for (uint64_t first = 0; first < count; first += perRead) {
+    const uint64_t n = std::min(perRead, count - first);
+    IoResult got = file.readAt(table.headerLength + first * length, chunk.data(), n * length);
+    if (got.error != kOsOk || got.bytes != n * length) return false;
+    for (uint64_t k = 0; k < n; ++k) {
+      const uint8_t flag = chunk[k * length];
+      if (flag != ' ' && flag != '*') return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 TableHeader::Read TableHeader::read(File& file, TableDescription& table) {
   uint8_t header[kHeaderSize];
   IoResult got = file.readAt(0, header, kHeaderSize);
@@ -19,9 +44,14 @@ TableHeader::Read TableHeader::read(File& file, TableDescription& table) {
   // A record-length word that disagrees with the fields is taken as a damaged word, unless
   // the file shows that another program laid the records out by it (bytes of its own after
   // the fields). Records read and written at the computed length would then be shifted by
-  // the difference at every step: each write would land across two records.
+  // the difference at every step: each write would land across two records. A file that
+  // records of the computed length fill just as well, each beginning with a deletion flag,
+  // is taken at the computed length: the count is the stale part (65 records of 63 bytes
+  // fill what a count of 63 records of 65 would), and records of the stored length would
+  // begin inside the fields.
   uint64_t size = 0;
-  if (file.size(size) == kOsOk && recordsLaidOutByStoredLength(table, size)) {
+  if (file.size(size) == kOsOk && recordsLaidOutByStoredLength(table, size) &&
+      !recordsFitComputedLength(file, table, size)) {
     table.recordLength = table.storedRecordLength;
   }
   return Read::Ok;

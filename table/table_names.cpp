@@ -81,4 +81,13 @@ std::string inDirectory(std::string_view directory, std::string_view name) {
   return out;
 }
 
+std::vector<std::string> lookupNames(const Settings& settings, std::string_view name) {
+  if (hasDirectoryPart(name)) return {std::string(name)};
+  std::vector<std::string> names;
+  for (const std::string& dir : searchDirectories(settings)) {
+    names.push_back(dir.empty() ? std::string(name) : inDirectory(dir, name));
+  }
+  return names;
+}
+
 }  // namespace przelicz

@@ -27,10 +27,16 @@ std::string normalizeAlias(std::string_view text);
 bool validAlias(std::string_view alias);
 
 // Where a name without a directory part is looked for, in order: the default directory
-// (empty: the current one) and the directories of the search path (separated by ";" or
-// ",").
+// (empty: the current one) and the directories of the search path. The path's entries are
+// separated by ";" or ","; blanks around an entry are not part of it, and an entry left
+// empty names no directory. A ":" separates no entries: it ends a drive ("D:").
 std::vector<std::string> searchDirectories(const Settings& settings);
-// `directory` and `name` joined with a separator when one is needed.
+// `directory` and `name` joined with a "\\" unless the directory is empty or already ends
+// in "\\", "/" or ":".
 std::string inDirectory(std::string_view directory, std::string_view name);
+// The names a file called `name` is looked for under, in order: the name alone when it has
+// a directory or drive part, otherwise the name in each search directory. Opening a table
+// and the program's existence test both look by it.
+std::vector<std::string> lookupNames(const Settings& settings, std::string_view name);
 
 }  // namespace przelicz

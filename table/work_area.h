@@ -283,6 +283,8 @@ class WorkArea {
  private:
   // The memo part of encodeField.
   EncodeStatus encodeMemoField(const FieldDescription& field, const Value& value);
+  // Tells the memo file the blocks every record's memo fields name (before its first write).
+  void noteMemoBlockNames();
   // beginChange of a read-only or shared table, with its checks.
   bool beginCheckedChange();
   // Raises the data type or width error of an assignment.

@@ -63,10 +63,8 @@ std::optional<std::string> tableName(FileSystem& files, const std::string& name)
 // has a directory part) that holds it, in the form that tableName picks; or the name as
 // written, for the open to report missing.
 std::string locateFile(TableContext& context, const std::string& name) {
-  FileSystem& files = context.files();
-  if (hasDirectoryPart(name)) return tableName(files, name).value_or(name);
-  for (const std::string& dir : searchDirectories(context.settings())) {
-    if (auto found = tableName(files, dir.empty() ? name : inDirectory(dir, name))) return *found;
+  for (const std::string& candidate : lookupNames(context.settings(), name)) {
+    if (auto found = tableName(context.files(), candidate)) return *found;
   }
   return name;
 }

@@ -223,6 +223,39 @@ TEST_F(CreateTest, KeepOpenChoosesTheWorkAreaAndTheAlias) {
   EXPECT_FALSE(mem.files.exists("third.dbf"));
 }
 
+TEST_F(CreateTest, AFailedReopenMakesTheRememberedNumberCurrentAgain) {
+  create("first", {entry("A", "C", 2)});
+  struct Case {
+    const char* what;
+    bool keepOpen;
+    int current;  // the number current before DBCREATE, and after it
+  } cases[] = {
+      {"keepOpen true: not the lowest empty number", true, 3},
+      {"keepOpen false: the table there stays closed", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tables(proc).select(1);
+    DBUSEAREA(proc, false, "", "first", "", false, false);
+    tables(proc).select(c.current);
+    errors.clear();
+    mem.files.failNth(FileOp::Open, 2, 32);  // the create is the first, the reopen next
+    EXPECT_FALSE(create("second", {entry("B", "N", 3)}, Value::logical(c.keepOpen)).asLogical());
+    EXPECT_TRUE(NETERR(proc));
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(SELECT(proc), c.current);
+    EXPECT_EQ(currentWorkArea(proc), nullptr);
+    EXPECT_TRUE(mem.files.exists("second.dbf"));
+    for (int n = 2; n <= 4; ++n) {
+      if (n != c.current) {
+        tables(proc).select(n);
+        EXPECT_EQ(currentWorkArea(proc), nullptr) << "work area " << n;
+      }
+    }
+    closeAllTables(proc);
+  }
+}
+
 TEST_F(TableCreateTest, CreatingOverAnExistingFileReplacesIt) {
   files.writeFile("r.dbf", std::string(1000, 'z'));
   EXPECT_TRUE(create("r.dbf", Value::array({entry("A", "C", 1)})));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@ namespace {
 
 class MemoFileTest : public ::testing::Test {
  protected:
-  void attach(const std::string& bytes, bool shared = false) {
+  // `names`: the blocks the table's fields name, one entry per field; by default none but the
+  // field written, so a block may be replaced in place. `complete`: every record was read.
+  void attach(const std::string& bytes, bool shared = false,
+              const std::vector<uint64_t>& names = {}, bool complete = true) {
     memo.close();
     memo.takeWritten();
     fs.writeFile("t.dbt", bytes);
@@ -26,6 +30,7 @@ class MemoFileTest : public ::testing::Test {
             .file,
         shared);
     memo.setName("t.dbt");
+    memo.noteBlockNames(names, complete);
   }
   std::string read(uint64_t block) {
     int error = -1;
@@ -112,7 +117,7 @@ TEST_F(MemoFileTest, FreeSpaceStartsPastEveryBlockInUse) {
        std::string(kMemoBlockSize, 'L'), 5, 7},
       {"a short text at or past next free is not written in place", memoBytes(2, texts), 3, "short",
        5, 6},
-      {"below next free but cut off by the end of the file", memoBytes(9, texts), 7, "x", 9, 10},
+      {"below next free but cut off by the end of the file", memoBytes(6, texts), 5, "x", 6, 7},
       {"below both: in place", memoBytes(9, texts), 2, "TWO", 2, 9},
       {"a block only begun at the end of the file", cutShort, 0, "new", 5, 6},
       {"next free of 0", memoBytes(0, texts), 0, "new", 5, 6},
@@ -131,6 +136,98 @@ TEST_F(MemoFileTest, FreeSpaceStartsPastEveryBlockInUse) {
       }
     }
   }
+}
+
+TEST_F(MemoFileTest, ANextFreeFarPastTheEndIsDamageAndTheFileGrowsByTheTextOnly) {
+  // Blocks 1 and 2 in use: the file ends at block 3.
+  const std::string tail = memoBytes(3, {{1, "one"}, {2, "two"}});
+  const std::string longText(kMemoBlockSize + 100, 'L');  // two blocks
+  struct Case {
+    const char* what;
+    uint32_t headerFree;
+    std::string text;
+    uint32_t expectBlock;
+  } cases[] = {
+      {"a number far out", 0x65656566, "short", 3},
+      {"a number far out, a long text", 0x65656566, longText, 3},
+      {"a number no further out than the text's blocks is kept", 4, "short", 4},
+      {"the same for a long text", 5, longText, 5},
+      {"one block further than a short text", 5, "short", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = tail;
+    writeU32(reinterpret_cast<uint8_t*>(bytes.data()), c.headerFree);
+    attach(bytes);
+    EXPECT_EQ(memo.write(0, c.text), c.expectBlock);
+    const uint32_t textBlocks = static_cast<uint32_t>(c.text.size() / kMemoBlockSize + 1);
+    EXPECT_EQ(nextFree(), c.expectBlock + textBlocks);
+    EXPECT_EQ(fs.readFile("t.dbt")->size(), (c.expectBlock + textBlocks) * kMemoBlockSize);
+    EXPECT_EQ(read(c.expectBlock), c.text);
+    EXPECT_EQ(read(1), "one");
+    EXPECT_EQ(read(2), "two");
+  }
+}
+
+TEST_F(MemoFileTest, AShortTextGoesInPlaceOnlyWhereNoOtherTextReadsTheBlock) {
+  std::string runOn = memoBytes(4, {{1, "one"}, {2, "two"}, {3, "three"}});
+  std::fill_n(runOn.begin() + kMemoBlockSize, kMemoBlockSize, 'a');  // block 1 runs on into 2
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<uint64_t> names;
+    uint64_t oldBlock;
+    bool complete;
+    uint32_t expectBlock;
+  } cases[] = {
+      {"named by this field alone",
+       memoBytes(4, {{1, "one"}, {2, "two"}, {3, "three"}}),
+       {1, 2, 3},
+       2,
+       true,
+       2},
+      {"named by two fields",
+       memoBytes(4, {{1, "one"}, {2, "two"}, {3, "three"}}),
+       {1, 2, 2, 3},
+       2,
+       true,
+       4},
+      {"the text before runs on into it", runOn, {1, 2, 3}, 2, true, 4},
+      {"the first block, after the header", runOn, {1, 2, 3}, 1, true, 1},
+      {"not every record could be read",
+       memoBytes(4, {{1, "one"}, {2, "two"}, {3, "three"}}),
+       {1, 2, 3},
+       2,
+       false,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    attach(c.bytes, false, c.names, c.complete);
+    const std::string before = *fs.readFile("t.dbt");
+    EXPECT_EQ(memo.write(c.oldBlock, "new"), c.expectBlock);
+    // Of the old file only the block written may have changed (and the header's number).
+    const std::string after = *fs.readFile("t.dbt");
+    for (size_t block = 1; block < before.size() / kMemoBlockSize; ++block) {
+      if (block == c.expectBlock) continue;
+      EXPECT_EQ(after.substr(block * kMemoBlockSize, kMemoBlockSize),
+                before.substr(block * kMemoBlockSize, kMemoBlockSize))
+          << "block " << block;
+    }
+  }
+}
+
+TEST_F(MemoFileTest, TheNamesFollowTheFieldsThatMove) {
+  // Two fields name block 1; once one has moved to a block of its own, each may replace
+  // its own text in place.
+  attach(memoBytes(2, {{1, "one"}}), false, {1, 1});
+  const std::optional<uint32_t> moved = memo.write(1, "two");
+  ASSERT_EQ(moved, 2u);
+  memo.renamed(1, *moved);
+  EXPECT_EQ(memo.write(1, "ONE"), 1u);
+  EXPECT_EQ(memo.write(2, "TWO"), 2u);
+  EXPECT_EQ(read(1), "ONE");
+  EXPECT_EQ(read(2), "TWO");
 }
 
 TEST_F(MemoFileTest, ATextRunningToTheEndOfTheFileDoesNotRunOnIntoTheNextOne) {

@@ -89,7 +89,7 @@ TEST_F(TableIoTest, WritingMemoTextsFollowsTheBlockArithmetic) {
         DbfBytes four = memoTable(4);
         four.records = {{' ', {"a", std::string(4, '\0')}}};
         mem.files.writeFile("as.dbf", four.bytes());
-        mem.files.writeFile("as.dbt", memoBytes(7, {}));
+        mem.files.writeFile("as.dbt", memoBytes(7, {{6, "six"}}));
         open();
         FIELDPUT(proc, "NOTE", Value::text("seven"));
         DBCLOSEAREA(proc);
@@ -135,6 +135,46 @@ TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
   }
 }
 
+TEST_F(TableIoTest, RecordsThatShareAMemoBlockKeepEachOthersTexts) {
+  // Records 1 and 2 name block 1 (a copied record); record 3's text runs on from block 2
+  // into block 3, which record 4 names.
+  std::string dbt = memoBytes(4, {{1, "one"}, {3, "three"}});
+  std::fill_n(dbt.begin() + 2 * kMemoBlockSize, kMemoBlockSize, 'r');
+  const std::string runOn = std::string(kMemoBlockSize, 'r') + "three";
+  for (int writtenFirst : {1, 2}) {
+    SCOPED_TRACE(writtenFirst);
+    inEachOpenMode(
+        [&] {
+          DbfBytes t = memoTable();
+          t.add({"a", "         1"}).add({"b", "         1"});
+          t.add({"c", "         2"}).add({"d", "         3"});
+          mem.files.writeFile("as.dbf", t.bytes());
+          mem.files.writeFile("as.dbt", dbt);
+          open();
+          const int other = 3 - writtenFirst;
+          auto textOf = [&](int rec) {
+            currentWorkArea(proc)->moveToRecord(rec);
+            return FIELDGET(proc, "NOTE").asText();
+          };
+          currentWorkArea(proc)->moveToRecord(writtenFirst);
+          FIELDPUT(proc, "NOTE", Value::text("new"));
+          EXPECT_EQ(textOf(other), "one");
+          // The other one names block 1 alone now: its short text goes there.
+          FIELDPUT(proc, "NOTE", Value::text("ONE"));
+          EXPECT_EQ(textOf(writtenFirst), "new");
+          currentWorkArea(proc)->moveToRecord(4);
+          FIELDPUT(proc, "NOTE", Value::text("FOUR"));
+          EXPECT_EQ(textOf(3), runOn);
+          DBCLOSEAREA(proc);
+          const std::string after = file("as.dbt");
+          EXPECT_EQ(after.substr(512, 4), "ONE\x1A");
+          EXPECT_EQ(after.substr(1024, 1024), dbt.substr(1024, 1024)) << "blocks 2 and 3";
+          EXPECT_TRUE(errors.empty());
+        },
+        {"as.dbf", "as.dbt"});
+  }
+}
+
 TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
   inEachOpenMode(
       [&] {
@@ -143,7 +183,7 @@ TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
         t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', 1}};  // a damaged descriptor: one digit
         t.add({"a", "2"}).add({"b", " "});
         mem.files.writeFile("as.dbf", t.bytes());
-        mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}}));
+        mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}, {11, "eleven"}}));
         open();
         currentWorkArea(proc)->moveToRecord(2);
         FIELDPUT(proc, "NOTE", Value::text("new"));  // block 12: two digits

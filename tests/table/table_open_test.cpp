@@ -2,6 +2,9 @@
 // error record of each refusal, and that a failed open leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/lock_commands.h"
@@ -315,6 +318,53 @@ TEST_F(TableOpenTest, RecordsLaidOutByTheStoredWordKeepTheirOwnBytes) {
     EXPECT_EQ(now.substr(t.headerLength(), 3 * 14), records);
     // An exclusive table gets its end-of-file mark back; a shared one is left without.
     EXPECT_EQ(now.substr(t.headerLength() + 3 * 14), m == OpenMode::Shared ? "" : "\x1A");
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(TableOpenTest, AStaleCountThatFitsTheStoredWordDoesNotMoveTheRecords) {
+  // 65 price records of 63 bytes; the header says 63 records of 65 bytes, which fill the
+  // file just as well. The records of the right header are the reference.
+  DbfBytes right;
+  right.fields = priceFields();
+  ASSERT_EQ(right.recordLength(), 63);
+  for (int n = 0; n < 65; ++n) {
+    char price[16];
+    std::snprintf(price, sizeof price, "%10.2f", n + 0.25);
+    right.add({"towar " + std::to_string(n), price, "      1.00", "22", "      2.00"},
+              n % 7 == 3 ? '*' : ' ');
+  }
+  DbfBytes stale = right;
+  stale.storedCount = 63;
+  stale.storedLength = 65;
+  auto recalculated = [this](const std::string& bytes) {
+    mem.files.writeFile("as.dbf", bytes);
+    open();
+    DBEVAL(proc, [this] {
+      FIELDPUT(proc, "CENAM", Value::floating(12.5, 2));
+      FIELDPUT(proc, "CENA2M", Value::floating(7.25, 2));
+    });
+    DBCLOSEAREA(proc);
+    return file("as.dbf");
+  };
+  const size_t header = right.headerLength();
+  for (OpenMode m : {OpenMode::Exclusive, OpenMode::Shared}) {
+    SCOPED_TRACE(m == OpenMode::Shared ? "shared" : "exclusive");
+    mode = m;
+    const std::string expected = recalculated(right.bytes());
+    const std::string before = stale.bytes();
+    const std::string after = recalculated(before);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(header), expected.substr(header));
+    // Beside the two price fields of each record nothing changed.
+    std::string unchanged = after;
+    for (size_t n = 0; n < 65; ++n) {
+      const size_t at = header + n * 63;
+      unchanged.replace(at + 41, 10, before, at + 41, 10);  // CENAM
+      unchanged.replace(at + 53, 10, before, at + 53, 10);  // CENA2M
+      EXPECT_EQ(after.substr(at + 41, 10), "     12.50") << n;
+    }
+    EXPECT_EQ(unchanged, before);
     EXPECT_TRUE(errors.empty());
   }
 }
