@@ -1,22 +1,11 @@
 #include "base/routines.h"
 #include "core/call_frames.h"
 #include "core/process.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "table/table_names.h"
 
 namespace przelicz {
-
-namespace {
-
-std::string withCase(std::string text, bool upper) {
-  for (char& c : text) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
-}  // namespace
 
 bool fileExists(Process& proc, const Value& name) {
   if (!name.isText()) return false;

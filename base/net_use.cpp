@@ -4,6 +4,7 @@
 #include "core/error_record.h"
 #include "core/process.h"
 #include "core/text_compare.h"
+#include "platform/file_names.h"
 #include "screen/screen.h"
 #include "table/commands.h"
 #include "value/arithmetic.h"
@@ -11,13 +12,6 @@
 namespace przelicz {
 
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
 
 Value integer(int n) { return Value::integer(n); }
 
@@ -32,7 +26,7 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
 
   const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
   if (exclusive && FILE.isText()) {
-    const std::string name = upper(FILE.asText());
+    const std::string name = upperAscii(FILE.asText());
     if (!textEquals(proc.settings, name, "ROB\\") && !textEquals(proc.settings, name, "STRUKT")) {
       const Value notice[] = {Value::text("Otwieram plik " + FILE.asText() + ".dbf"),
                               Value::text("...")};

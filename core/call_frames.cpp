@@ -1,16 +1,13 @@
 #include "core/call_frames.h"
 
 #include "core/process.h"
+#include "platform/file_names.h"
 
 namespace przelicz {
 
 namespace {
 
-std::string_view baseName(const char* path) {
-  std::string_view p(path);
-  size_t slash = p.find_last_of("/\\");
-  return slash == std::string_view::npos ? p : p.substr(slash + 1);
-}
+std::string_view baseName(const char* path) { return lastPart(path, "/\\"); }
 
 }  // namespace
 

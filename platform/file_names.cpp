@@ -8,10 +8,8 @@ namespace przelicz {
 
 namespace {
 
-char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool sameChar(char a, char b, bool ignoreCase) {
-  return ignoreCase ? foldCase(a) == foldCase(b) : a == b;
+  return ignoreCase ? upperAscii(a) == upperAscii(b) : a == b;
 }
 
 bool globMatch(std::string_view p, std::string_view s, bool ignoreCase) {
@@ -57,18 +55,36 @@ bool matchesWildcards(std::string_view pattern, std::string_view name, bool igno
   return false;
 }
 
+std::string upperAscii(std::string_view text) { return withCase(text, true); }
+
+std::string lowerAscii(std::string_view text) { return withCase(text, false); }
+
+std::string withCase(std::string_view text, bool upper) {
+  std::string out(text);
+  for (char& c : out) c = upper ? upperAscii(c) : lowerAscii(c);
+  return out;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (foldCase(a[i]) != foldCase(b[i])) return false;
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
   }
   return true;
 }
 
 NameParts splitName(std::string_view name) {
-  size_t slash = name.rfind('/');
-  if (slash == std::string_view::npos) return {std::string_view(), name};
-  return {name.substr(0, slash + 1), name.substr(slash + 1)};
+  std::string_view last = lastPart(name);
+  return {name.substr(0, name.size() - last.size()), last};
+}
+
+std::string_view lastPart(std::string_view name, std::string_view separators) {
+  size_t separator = name.find_last_of(separators);
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
 }
 
 int unusableNameCode(std::string_view name) {

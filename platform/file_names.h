@@ -1,5 +1,6 @@
-// Name rules that every file platform shares: separators, wildcards and comparison without
-// regard to ASCII case.
+// Name rules that every file platform shares: separators, wildcards, the parts of a name and
+// ASCII case. Case is ASCII only everywhere in the program: bytes outside A-Z and a-z (the
+// code page's letters among them) are never changed.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,22 @@ bool hasWildcards(std::string_view name);
 // Whether `name` matches `pattern` (* any run of characters, ? one character). A pattern
 // ending in ".*" also matches names without a dot, as "*.*" matches every name.
 bool matchesWildcards(std::string_view pattern, std::string_view name, bool ignoreCase);
+
+// One ASCII letter in upper or lower case; every other byte as it is.
+constexpr char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text with its ASCII letters in upper case, in lower case, or in the one `upper` asks.
+std::string upperAscii(std::string_view text);
+std::string lowerAscii(std::string_view text);
+std::string withCase(std::string_view text, bool upper);
+
+// Whether `text` begins with `prefix`, ASCII letters compared without regard to case.
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Equality of two names with ASCII letters compared without regard to case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
@@ -38,5 +55,9 @@ struct NameParts {
   std::string_view last;
 };
 NameParts splitName(std::string_view name);
+
+// The last part of a name: what follows the last of `separators` (the whole name when it
+// holds none).
+std::string_view lastPart(std::string_view name, std::string_view separators = "/");
 
 }  // namespace przelicz

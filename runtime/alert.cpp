@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/process.h"
+#include "platform/file_names.h"
 #include "runtime/default_error.h"
 #include "screen/console_setup.h"
 #include "screen/key_codes.h"
@@ -113,11 +114,9 @@ Value ALERT(Process& proc, const std::string& message, const std::vector<std::st
       // process is ending. Asking again would spin; nobody can answer any more.
       result = kNobodyLeft;
     } else if (key > 0 && key < 256) {
-      const char hot = static_cast<char>(key >= 'a' && key <= 'z' ? key - 32 : key);
+      const char hot = upperAscii(static_cast<char>(key));
       for (size_t i = 0; i < buttons.size() && result < 0; ++i) {
-        char first = buttons[i][0];
-        if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 32);
-        if (first == hot) result = static_cast<int>(i) + 1;
+        if (upperAscii(buttons[i][0]) == hot) result = static_cast<int>(i) + 1;
       }
     }
     if (previous != selected) drawButton(previous, kDialogColor);

@@ -1,6 +1,7 @@
 #include "runtime/default_error.h"
 
 #include "core/process.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "runtime/error_log.h"
 #include "runtime/error_message.h"
@@ -54,13 +55,6 @@ ScreenDump dumpScreen(Process& proc) {
     }
   }
   return dump;
-}
-
-std::string lowerCase(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return s;
 }
 
 // The bytes of an existing file, or none, for a log that is appended to.
@@ -195,7 +189,7 @@ void LOGERROR(Process& proc, const ErrorRecord& e) {
   };
   std::string name = SET(proc, kSetErrorLog).asText();
   int error = writeLog(name);
-  if (error != kOsOk && lowerCase(name) != "error.log") error = writeLog(name = "error.log");
+  if (error != kOsOk && lowerAscii(name) != "error.log") error = writeLog(name = "error.log");
   if (error != kOsOk) {
     proc.writeErrorOutput(name + " not written: " + notWrittenReason(error) + "\n");
   } else if (way == ReplaceWay::InPlace) {

@@ -1,22 +1,14 @@
 #include "runtime/startup_switches.h"
 
+#include "platform/file_names.h"
 #include "platform/system.h"
 
 namespace przelicz {
 
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> matchEntry(std::string_view entry, std::string_view name) {
-  if (!startsWithNoCase(entry, name)) return std::nullopt;
+  if (!startsWithIgnoringCase(entry, name)) return std::nullopt;
   std::string_view value = entry.substr(name.size());
   if (!value.empty() && value.front() == ':') value.remove_prefix(1);
   return std::string(value);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/process.h"
+#include "platform/file_names.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
@@ -13,11 +14,7 @@ namespace przelicz {
 namespace {
 
 std::string upperFirst(std::string_view text, size_t limit) {
-  std::string out(text.substr(0, limit));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
+  return upperAscii(text.substr(0, limit));
 }
 
 void closeArea(Process& proc, int n) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/process.h"
+#include "platform/file_names.h"
 #include "table/commands.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
@@ -16,11 +17,7 @@ namespace {
 constexpr int kTemporaryAliases = 999;
 
 std::string upperFirst(std::string_view text, size_t limit) {
-  std::string out(text.substr(0, limit));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
+  return upperAscii(text.substr(0, limit));
 }
 
 bool entryWellFormed(const Value& entry) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_names.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
@@ -27,18 +28,13 @@ std::string descriptorName(const std::string& given) {
   if (start == std::string::npos) return {};
   size_t end = given.find_first_of(" \t", start);
   size_t length = end == std::string::npos ? given.size() - start : end - start;
-  std::string name = given.substr(start, std::min<size_t>(length, 10));
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return name;
+  return upperAscii(std::string_view(given).substr(start, std::min<size_t>(length, 10)));
 }
 
 // The field of one entry by its type character; false when refused.
 bool fieldFromEntry(const ValueArray& entry, FieldDescription& field) {
   const std::string& type = entry[1].asText();
-  char letter = type.empty() ? '\0' : type[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  const char letter = type.empty() ? '\0' : upperAscii(type[0]);
   uint32_t length = wholeNumber(entry[2]);
   uint32_t decimals = wholeNumber(entry[3]);
   switch (letter) {

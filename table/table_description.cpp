@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "platform/file_names.h"
+
 namespace przelicz {
 
 namespace {
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool blankName(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
 

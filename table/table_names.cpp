@@ -1,5 +1,7 @@
 #include "table/table_names.h"
 
+#include "platform/file_names.h"
+
 namespace przelicz {
 
 namespace {
@@ -40,10 +42,7 @@ std::string withExtension(std::string_view fileName, std::string_view extension)
 }
 
 std::string normalizeAlias(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  std::string out = upperAscii(text);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   if (out.size() > 32) out.resize(32);
   return out;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
@@ -30,11 +31,8 @@ class OnExit {
   bool armed_ = true;
 };
 
-// The last part of a name, after its last separator.
-std::string_view lastPart(std::string_view name) {
-  const size_t separator = name.find_last_of("\\/:");
-  return separator == std::string_view::npos ? name : name.substr(separator + 1);
-}
+// The last part of a name, after its last separator of any platform.
+std::string_view lastPart(std::string_view name) { return przelicz::lastPart(name, "\\/:"); }
 
 // The name to open for `name` in one directory, or nothing when no form of it is there.
 // Where several files differ only in case, the first that the presence check of the program
@@ -44,12 +42,10 @@ std::string_view lastPart(std::string_view name) {
 // it leads to that same file, so that messages show the name as the program wrote it.
 std::optional<std::string> tableName(FileSystem& files, const std::string& name) {
   const std::string itself = files.actualName(name);
-  const size_t last = name.size() - lastPart(name).size();
-  std::string upper = name, lower = name;
-  for (size_t i = last; i < name.size(); ++i) {
-    if (name[i] >= 'a' && name[i] <= 'z') upper[i] = static_cast<char>(name[i] - 32);
-    if (name[i] >= 'A' && name[i] <= 'Z') lower[i] = static_cast<char>(name[i] + 32);
-  }
+  const std::string_view last = lastPart(name);
+  const std::string_view directory = std::string_view(name).substr(0, name.size() - last.size());
+  const std::string upper = std::string(directory) + upperAscii(last);
+  const std::string lower = std::string(directory) + lowerAscii(last);
   for (const std::string& form : {upper, lower}) {
     const std::string found = files.actualName(form);
     if (found.empty() || lastPart(found) != lastPart(form)) continue;

@@ -8,6 +8,7 @@
 #include "core/call_frames.h"
 #include "core/error_record.h"
 #include "core/process.h"
+#include "platform/file_names.h"
 #include "platform/system.h"
 #include "runtime/error_log.h"
 #include "util/file_functions.h"

@@ -29,12 +29,4 @@ std::string textArgument(Process& proc, const Value& value, int subCode, std::st
   return substitute.isText() ? substitute.asText() : std::string();
 }
 
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace przelicz

@@ -22,7 +22,4 @@ bool EMPTY(const Value& value);
 std::string textArgument(Process& proc, const Value& value, int subCode, std::string_view operation,
                          std::source_location where = std::source_location::current());
 
-// UPPER for the ASCII letters.
-std::string upperAscii(std::string_view text);
-
 }  // namespace przelicz

@@ -54,11 +54,6 @@ std::string parentOf(const std::string& key) {
   return key.substr(0, slash);
 }
 
-std::string lastPart(const std::string& key) {
-  size_t slash = key.rfind('/');
-  return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
 bool overlaps(uint64_t aOffset, uint64_t aLength, uint64_t bOffset, uint64_t bLength) {
   return aOffset < bOffset + bLength && bOffset < aOffset + aLength;
 }
@@ -317,7 +312,7 @@ int MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   if (target == source) {
     bool absolute = false;
     auto parts = components(to, absolute);
-    target = join(parentOf(source), parts.empty() ? lastPart(source) : parts.back());
+    target = join(parentOf(source), parts.empty() ? std::string(lastPart(source)) : parts.back());
   }
   if (!parentExists(target)) return kOsPathNotFound;
   auto node = it->second;

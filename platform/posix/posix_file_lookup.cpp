@@ -17,15 +17,6 @@ bool entryExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string withCase(std::string_view part, bool upper) {
-  std::string out(part);
-  for (char& c : out) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 // The single entry of `directory` equal to `part` without regard to case, if there is one.
 // A folder that may be searched but not listed (execute without read permission) cannot be
 // scanned; there the upper- and the lower-case form of the name are tried directly, so that
