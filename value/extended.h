@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "value/powers_of_ten.h"
+
 namespace przelicz::ext {
 
 using Extended = long double;
@@ -113,10 +115,7 @@ inline double sub(double a, double b) {
 // lie in the fraction r / 5^k after an integer part M / 5^k of at most 51 bits, and the
 // binary expansion of such a fraction never repeats a bit more than 6 times in a row (2 for
 // 1/5, 4 for 1/25, 6 for 1/125).
-inline double divideByPowerOfTen(double d, int k) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3};
-  return d / kPowers[k];
-}
+inline double divideByPowerOfTen(double d, int k) { return d / kPowersOfTen[k]; }
 
 // divFast: the same double as divReference for the divisors 1, 10, 100 and 1000 (a rate in
 // percent, a field's decimals), or false, setting nothing. It is divideByPowerOfTen's

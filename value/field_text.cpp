@@ -6,6 +6,7 @@
 
 #include "value/eight_digits.h"
 #include "value/extended.h"
+#include "value/powers_of_ten.h"
 
 namespace przelicz {
 
@@ -233,23 +234,6 @@ bool numberToFieldTextReference(const Value& v, char* out, int length, int decim
 
 namespace {
 
-constexpr uint64_t kTens[16] = {1,
-                                10,
-                                100,
-                                1000,
-                                10000,
-                                100000,
-                                1000000,
-                                10000000,
-                                100000000,
-                                1000000000,
-                                10000000000,
-                                100000000000,
-                                1000000000000,
-                                10000000000000,
-                                100000000000000,
-                                1000000000000000};
-
 // Whether the fraction of scaled / 2^shift makes the shown number one higher: false for the
 // caller when it lies between 0.39 and 0.51, where only the rule step by step can tell.
 template <class Unsigned>
@@ -363,7 +347,8 @@ bool roundsUp(Unsigned scaled, int shift, bool& up) {
     exponent = biased - 1075;
   }
   // |v| * 10^D = mantissa * 10^D * 2^exponent, below 10^15.
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kTens[D];
+  const unsigned __int128 scaled =
+      static_cast<unsigned __int128>(mantissa) * kIntegerPowersOfTen[D];
   bool up;
   if (exponent >= 0) {
     n = static_cast<uint64_t>(scaled << exponent);
@@ -383,8 +368,6 @@ bool roundsUp(Unsigned scaled, int shift, bool& up) {
   n += up ? 1 : 0;
   return true;
 }
-
-constexpr double kScales[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // The shown number of units from the double product t = m * 10^D, for t below 2^44: there
 // it lies within half an ulp, 2^-10, of the exact one, so a fraction of t below 0.38 means
@@ -410,7 +393,7 @@ inline bool unitsOfProduct(double t, uint64_t& n) {
 // The same, for any magnitude below 10^15 units: from the double product where it tells,
 // from the exact binary value for the fractions between and for products of 2^44 and more.
 inline bool shownUnits(double magnitude, int D, uint64_t& n) {
-  const double t = magnitude * kScales[D];
+  const double t = magnitude * kPowersOfTen[D];
   if (t < 0x1p44 && unitsOfProduct(t, n)) return true;
   return exactShownUnits(magnitude, D, n);
 }

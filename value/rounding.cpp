@@ -7,6 +7,7 @@
 #include "value/arithmetic.h"
 #include "value/decimal_rounding.h"
 #include "value/extended.h"
+#include "value/powers_of_ten.h"
 
 namespace przelicz {
 
@@ -71,9 +72,8 @@ namespace {
 // roundDecimalFast declines everything else (zero, infinity and NaN included), which then goes the
 // rule's way out of line. It calls nothing, so that ROUND of a price needs no stack frame.
 [[gnu::always_inline]] inline bool roundDecimalFast(double x, int32_t n, double& rounded) {
-  static constexpr double kScaled[] = {1e0, 1e1, 1e2, 1e3, 1e4};
   if (n < 0 || n > 3) return false;
-  const double t = x * kScaled[n + 1];
+  const double t = x * kPowersOfTen[n + 1];
   const double a = std::fabs(t);
   if (!(a >= 0x1p-8 && a < 0x1p52)) return false;
 
