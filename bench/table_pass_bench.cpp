@@ -25,6 +25,7 @@
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/traversal_loop.h"
+#include "tests/support/price_formulas.h"
 #include "value/arithmetic.h"
 
 using namespace przelicz;
@@ -89,7 +90,7 @@ PassTimes recalculationPass(const std::string& dir, Work work = Work::Full) {
             Value::logical(false), Value::logical(false));
   if (NETERR(proc) || !USED(proc)) std::exit(1);
   int cenaPz = FIELDPOS(proc, "CENA_PZ"), cenam = FIELDPOS(proc, "CENAM");
-  Value markup = Value::floating(1.1, 10, 1), places = Value::integer(2);
+  const PriceLiterals k;
   auto start = Steady::now();
   double sink = 0;
   switch (work) {
@@ -97,14 +98,10 @@ PassTimes recalculationPass(const std::string& dir, Work work = Work::Full) {
       DBEVAL(proc, [] {});
       break;
     case Work::ComputeOnly:
-      DBEVAL(proc, [&] {
-        sink += ROUND(proc, multiply(proc, markup, FIELDGET(proc, cenaPz)), places).asDouble();
-      });
+      DBEVAL(proc, [&] { sink += cenamFormula(proc, k, FIELDGET(proc, cenaPz)).asDouble(); });
       break;
     case Work::Full:
-      DBEVAL(proc, [&] {
-        FIELDPUT(proc, cenam, ROUND(proc, multiply(proc, markup, FIELDGET(proc, cenaPz)), places));
-      });
+      DBEVAL(proc, [&] { FIELDPUT(proc, cenam, cenamFormula(proc, k, FIELDGET(proc, cenaPz))); });
       break;
   }
   if (sink == -1) std::puts("");

@@ -16,6 +16,7 @@
 #include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "table/field_codec.h"
+#include "tests/support/price_formulas.h"
 #include "value/arithmetic.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"
@@ -61,13 +62,12 @@ void BM_Pass1(benchmark::State& state) {
   MemoryPlatform mem;
   Process proc{mem.platform};
   const Records& r = records();
-  const Value factor = Value::floating(1.1, 10, 1);
-  const Value places = Value::integer(2, 10);
+  const PriceLiterals k;
   char out[kLength];
   size_t i = 0;
   for (auto _ : state) {
     const Value cenaPz = fieldValue(r.prices[i]);
-    const Value cenam = ROUND(proc, multiply(proc, factor, cenaPz), places);
+    const Value cenam = cenamFormula(proc, k, cenaPz);
     numberToFieldText(cenam, out, kLength, 2);
     benchmark::DoNotOptimize(out);
     i = (i + 1) % kRecords;
@@ -79,16 +79,14 @@ void BM_Pass2(benchmark::State& state) {
   MemoryPlatform mem;
   Process proc{mem.platform};
   const Records& r = records();
-  const Value hundred = Value::integer(100, 10);
-  const Value places = Value::integer(2, 10);
+  const PriceLiterals k;
   std::vector<Value> rates;
   for (const std::string& rate : r.rates) rates.push_back(Value::text(rate));
   char out[kLength];
   size_t i = 0;
   for (auto _ : state) {
     const Value cenam = fieldValue(r.prices[i]);
-    const Value factor = addConstant(proc, divide(proc, VAL(proc, rates[i]), hundred), 1);
-    const Value cena2m = ROUND(proc, multiply(proc, cenam, factor), places);
+    const Value cena2m = cena2mFormula(proc, k, cenam, rates[i]);
     numberToFieldText(cena2m, out, kLength, 2);
     benchmark::DoNotOptimize(out);
     i = (i + 1) % kRecords;
@@ -223,12 +221,12 @@ BENCHMARK(BM_ValOfRate);
 void BM_RateFactor(benchmark::State& state) {
   MemoryPlatform mem;
   Process proc{mem.platform};
-  const Value hundred = Value::integer(100, 10);
+  const PriceLiterals k;
   std::vector<Value> rates;
   for (const std::string& rate : records().rates) rates.push_back(Value::text(rate));
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(addConstant(proc, divide(proc, VAL(proc, rates[i]), hundred), 1));
+    benchmark::DoNotOptimize(addConstant(proc, divide(proc, VAL(proc, rates[i]), k.hundred), 1));
     i = (i + 1) % kRecords;
   }
 }

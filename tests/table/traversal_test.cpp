@@ -8,6 +8,7 @@
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/work_area.h"
+#include "tests/support/price_formulas.h"
 #include "tests/table/dbf_bytes.h"
 #include "tests/table/table_fixture.h"
 #include "value/arithmetic.h"
@@ -36,16 +37,12 @@ class TraversalTest : public TableFixture {
   }
   // The two passes of the run.
   void passes() {
-    Value markup = Value::floating(1.1, 10, 1);
+    const PriceLiterals k;
+    DBEVAL(proc,
+           [&] { FIELDPUT(proc, "CENAM", cenamFormula(proc, k, FIELDGET(proc, "CENA_PZ"))); });
     DBEVAL(proc, [&] {
-      Value product = multiply(proc, markup, FIELDGET(proc, "CENA_PZ"));
-      FIELDPUT(proc, "CENAM", ROUND(proc, product, Value::integer(2)));
-    });
-    DBEVAL(proc, [&] {
-      Value rate = divide(proc, VAL(proc, FIELDGET(proc, "PODATEK0")), Value::integer(100));
-      Value factor = addConstant(proc, rate, 1);
-      Value gross = multiply(proc, FIELDGET(proc, "CENAM"), factor);
-      FIELDPUT(proc, "CENA2M", ROUND(proc, gross, Value::integer(2)));
+      FIELDPUT(proc, "CENA2M",
+               cena2mFormula(proc, k, FIELDGET(proc, "CENAM"), FIELDGET(proc, "PODATEK0")));
     });
   }
   std::string recordText(const std::string& bytes, int n) {

@@ -1,11 +1,11 @@
-// The two price formulas of the recalculation run, put together from the value layer the
-// way the run evaluates them, with numeric fields read and written as the table does.
+// The price formulas of the recalculation run with numeric fields read and written as the
+// table does.
 #pragma once
 
 #include <string>
 
 #include "core/numeric_context.h"
-#include "value/arithmetic.h"
+#include "tests/support/price_formulas.h"
 #include "value/field_text.h"
 #include "value/numeric_text.h"
 #include "value/parse_number.h"
@@ -27,16 +27,12 @@ inline std::string storePrice(const Value& v, int length = 10) {
   return out;
 }
 
-// ROUND(1.1 * CENA_PZ, 2).
+// The formulas evaluated with their literals made afresh, for tests that check single cases.
 inline Value pass1(NumericContext& ctx, const Value& cenaPz) {
-  return ROUND(ctx, multiply(ctx, Value::floating(1.1, 10, 1), cenaPz), Value::integer(2, 10));
+  return cenamFormula(ctx, PriceLiterals{}, cenaPz);
 }
-
-// ROUND(CENAM * (VAL(PODATEK0) / 100 + 1), 2).
 inline Value pass2(NumericContext& ctx, const Value& cenam, const std::string& podatek0) {
-  Value factor =
-      addConstant(ctx, divide(ctx, VAL(ctx, Value::text(podatek0)), Value::integer(100, 10)), 1);
-  return ROUND(ctx, multiply(ctx, cenam, factor), Value::integer(2, 10));
+  return cena2mFormula(ctx, PriceLiterals{}, cenam, Value::text(podatek0));
 }
 
 // An amount in hundredths as the text of a field of `length` with 2 decimals, written with
