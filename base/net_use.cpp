@@ -11,18 +11,10 @@
 
 namespace przelicz {
 
-namespace {
-
-Value integer(int n) { return Value::integer(n); }
-
-}  // namespace
-
 Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value& EX_USE, Value WAIT,
               std::source_location where) {
   RoutineFrame frame(proc, "NET_USE", where);
-  const Value saved =
-      Value::text(SAVESCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-                             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right)));
+  const Value saved = saveMessageWindow(proc);
 
   const bool exclusive = EX_USE.isLogical() && EX_USE.asLogical();
   if (exclusive && FILE.isText()) {
@@ -48,15 +40,13 @@ Value NET_USE(Process& proc, const Value& FILE, const Value& NAZWA, const Value&
     DBUSEAREA(proc, Value::logical(false), Value(), FILE, NAZWA, Value::logical(!exclusive),
               Value::logical(false));
     if (!NETERR(proc)) {
-      RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-                 integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
+      restoreMessageWindow(proc, saved);
       return Value::logical(true);
     }
     INKEY(proc, Value::integer(1));
     WAIT = addConstant(proc, WAIT, -1);
   }
-  RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
+  restoreMessageWindow(proc, saved);
   return Value::logical(false);
 }
 

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "base/message_window.h"
 #include "base/routines.h"
 #include "core/call_frames.h"
@@ -37,37 +35,18 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   const int row = ROW(proc), col = COL(proc);
   const bool numericMode = count == 2 && mode.isNumeric();
   Value saved;
-  if (count == 1 || numericMode)
-    saved =
-        Value::text(SAVESCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-                               integer(kMessageWindow.savedBottom), integer(kMessageWindow.right)));
+  if (count == 1 || numericMode) saved = saveMessageWindow(proc);
 
   const Value oldColor = Value::text(SETCOLOR(proc));
-  SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-         integer(kMessageWindow.bottom), integer(kMessageWindow.right));
-  SETPOS(proc, integer(kMessageWindow.top), integer(kMessageWindow.left));
-
   const double modeValue = numericMode ? mode.asDouble() : 0.0;
   if (numericMode && modeValue != 1) {
-    SETCOLOR(proc, Value::text("W+/R"));
-    DISPBOX(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-            integer(kMessageWindow.bottom), integer(kMessageWindow.right), integer(2));
+    frameMessageWindow(proc, "W+/R");
     SETCOLOR(proc, Value::text(modeValue == 0 ? "\"RG+/N\"" : "\"R+/N\""));
   } else {
-    SETCOLOR(proc, Value::text("0/7"));
-    DISPBOX(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-            integer(kMessageWindow.bottom), integer(kMessageWindow.right), integer(2));
+    frameMessageWindow(proc, "0/7");
     SETCOLOR(proc, Value::text("\"W+/N\""));
   }
-
-  const int64_t length = messageLength(proc, text);
-  // INT((41 - LEN(text)) / 2) + 31: the odd column goes to the right.
-  const int64_t start =
-      static_cast<int64_t>(std::trunc((kMessageWindow.interiorWidth - length) / 2.0)) +
-      kMessageWindow.interiorLeft;
-  DEVPOS(proc, integer(kMessageWindow.messageRow), Value::longInteger(start));
-  DEVOUT(proc, text);
+  showInMessageWindow(proc, text, messageLength(proc, text));
 
   // A message that waits to be read also goes to the error output when that is not the
   // screen (no terminal, or a log beside it), so that a log can read it. The lasting form, a
@@ -83,9 +62,7 @@ Value _OKNO_(Process& proc, std::span<const Value> args, std::source_location wh
   }
 
   SETCOLOR(proc, oldColor);
-  if (!saved.isNil())
-    RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-               integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
+  if (!saved.isNil()) restoreMessageWindow(proc, saved);
   DEVPOS(proc, integer(row), integer(col));
   return Value::logical(true);
 }

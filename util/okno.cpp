@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "base/message_window.h"
 #include "core/call_frames.h"
 #include "core/process.h"
@@ -34,29 +32,15 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
     return Value::logical(true);
   }
 
-  const Value saved =
-      Value::text(SAVESCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-                             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right)));
+  const Value saved = saveMessageWindow(proc);
   const Value oldColor = Value::text(SETCOLOR(proc));
-  SETCOLOR(proc, Value::text(""));
-  SCROLL(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-         integer(kMessageWindow.bottom), integer(kMessageWindow.right));
-  SETPOS(proc, integer(kMessageWindow.top), integer(kMessageWindow.left));
-  SETCOLOR(proc, Value::text("0/7"));
-  DISPBOX(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-          integer(kMessageWindow.bottom), integer(kMessageWindow.right), integer(2));
+  frameMessageWindow(proc, "0/7");
 
   // The quotes belong to the colour text, as in the message window: the colour reader
   // takes them as they come.
   SETCOLOR(proc, Value::text("\"W+/N\""));
   const std::string text = textArgument(proc, question, 1111, "LEN");
-  // INT((41 - LEN(question)) / 2) + 31: the odd column goes to the right.
-  const int64_t start =
-      static_cast<int64_t>(
-          std::trunc((kMessageWindow.interiorWidth - static_cast<double>(text.size())) / 2.0)) +
-      kMessageWindow.interiorLeft;
-  DEVPOS(proc, integer(kMessageWindow.messageRow), Value::longInteger(start));
-  DEVOUT(proc, question);
+  showInMessageWindow(proc, question, static_cast<int64_t>(text.size()));
 
   SETCOLOR(proc, Value::text(""));
   SCROLL(proc, integer(kBoxTop), integer(kBoxLeft), integer(kBoxBottom), integer(kBoxRight));
@@ -88,8 +72,7 @@ Value OKNO(Process& proc, std::span<const Value> args, std::source_location wher
                                                      : static_cast<char>(key)));
 
   SETCOLOR(proc, oldColor);
-  RESTSCREEN(proc, integer(kMessageWindow.top), integer(kMessageWindow.left),
-             integer(kMessageWindow.savedBottom), integer(kMessageWindow.right), saved);
+  restoreMessageWindow(proc, saved);
   DEVPOS(proc, integer(row), integer(col));
   return Value::logical(answer.isText() && !answer.asText().empty() &&
                         textEquals(proc.settings, answer.asText(), "T"));
