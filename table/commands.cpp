@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/on_exit.h"
 #include "core/process.h"
 #include "platform/file_names.h"
 #include "table/table_errors.h"
@@ -22,11 +23,7 @@ void closeArea(Process& proc, int n) {
   WorkArea* area = registry.at(n);
   if (!area) return;
   // The number is emptied even when the error handling unwinds out of the close.
-  struct Remove {
-    WorkAreaRegistry& registry;
-    int n;
-    ~Remove() { registry.remove(n); }
-  } remove{registry, n};
+  OnExit remove([&registry, n] { registry.remove(n); });
   area->closeTable();
 }
 
@@ -90,18 +87,11 @@ void inner::DBUSEAREA(Process& proc, const Value& newArea, const Value& driver,
 
   int number = registry.currentNumber();
   WorkArea& area = registry.place(proc, number, *chosen);
-  bool opened = false;
-  struct Cleanup {
-    Process& proc;
-    int number;
-    bool& opened;
-    ~Cleanup() {
-      if (opened) return;
-      proc.netErr = true;
-      tables(proc).remove(number);
-    }
-  } cleanup{proc, number, opened};
-  opened = area.openTable(info);
+  OnExit cleanup([&proc, number] {
+    proc.netErr = true;
+    tables(proc).remove(number);
+  });
+  if (area.openTable(info)) cleanup.dismiss();
 }
 
 void DBUSEAREA(Process& proc, bool newArea, std::string_view driver, std::string_view fileName,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/on_exit.h"
 #include "platform/file_names.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
@@ -138,16 +139,10 @@ bool WorkArea::createTable(const std::string& fileName) {
   // later as a table with a memo field and no memo file of its own, and the next memo write
   // would go to whatever then stands at the memo name. So on any failure from here on, also
   // when the error handling unwinds the stack, the table file is closed and erased again.
-  struct Undo {
-    WorkArea& area;
-    const std::string& name;
-    bool done = false;
-    ~Undo() {
-      if (done) return;
-      area.closeFiles();
-      area.context_.files().erase(name);
-    }
-  } undo{*this, name};
+  OnExit undo([this, &name] {
+    closeFiles();
+    context_.files().erase(name);
+  });
   fileName_ = name;
   shared_ = readOnly_ = false;
   header_.setRecordCount(0);
@@ -177,7 +172,7 @@ bool WorkArea::createTable(const std::string& fileName) {
   IoResult wrote = dataFile_->writeAt(kHeaderSize, descriptors.data(), descriptors.size());
   if (wrote.bytes != descriptors.size()) return false;
   if (table_.memo && !createMemoFile(withExtension(name, kMemoExtension))) return false;
-  undo.done = true;
+  undo.dismiss();
   return true;
 }
 

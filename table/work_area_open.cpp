@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/on_exit.h"
 #include "platform/file_names.h"
 #include "platform/files.h"
 #include "table/table_errors.h"
@@ -14,22 +15,6 @@
 namespace przelicz {
 
 namespace {
-
-// Runs `fn` when the scope is left, unless dismissed: keeps a table consistent when the
-// error handling unwinds the stack (quit or BREAK) in the middle of an operation.
-template <typename Fn>
-class OnExit {
- public:
-  explicit OnExit(Fn fn) : fn_(std::move(fn)) {}
-  ~OnExit() {
-    if (armed_) fn_();
-  }
-  void dismiss() { armed_ = false; }
-
- private:
-  Fn fn_;
-  bool armed_ = true;
-};
 
 // The last part of a name, after its last separator of any platform.
 std::string_view lastPart(std::string_view name) { return przelicz::lastPart(name, "\\/:"); }
