@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "app/routines.h"
-#include "base/routines.h"
 #include "core/process.h"
 #include "e2e_support.h"
 #include "platform/memory/memory_platform.h"
@@ -25,8 +24,7 @@ namespace {
 using e2e::PriceRecord;
 
 // Attribute bytes: background in the high nibble, foreground in the low one.
-constexpr uint8_t kWhiteOnRed = 0x4F, kBrightRed = 0x0C, kYellow = 0x0E, kGrey = 0x07,
-                  kBlackOnGrey = 0x70, kBrightWhite = 0x0F, kWhiteOnBlue = 0x1F;
+constexpr uint8_t kWhiteOnRed = 0x4F, kBrightRed = 0x0C, kWhiteOnBlue = 0x1F;
 
 using testing::hex;
 using testing::times;
@@ -53,186 +51,6 @@ class RunTest : public testing::ProcessFixture {
     mem.files.writeFile("AS.DBF", e2e::priceTableBytes(records));
   }
 };
-
-TEST_F(RunTest, AlarmWindowHasARedFrameAndRedTextAndGoesAfterFiveSeconds) {
-  std::string before = mem.console.dump(0, 0, 24, 79);
-  Row top, message, inside, below;
-  atSleep(1, [&] {
-    top = row(15, 30, 72);
-    message = row(17, 30, 72);
-    inside = row(16, 30, 72);
-    below = row(20, 30, 72);
-  });
-  uint64_t start = now();
-  const Value args[] = {Value::text("NIE brak as.dbf"), Value::integer(5)};
-  EXPECT_TRUE(_OKNO_(proc, args).asLogical());
-  EXPECT_GE(now() - start, 5000u);
-  EXPECT_LT(now() - start, 5100u);
-
-  EXPECT_EQ(top.text, "╔" + times("═", 41) + "╗");
-  EXPECT_EQ(top.attrs, hex(kWhiteOnRed, 43));
-  EXPECT_EQ(inside.text, "║" + std::string(41, ' ') + "║");
-  EXPECT_EQ(inside.attrs, hex(kWhiteOnRed) + hex(kGrey, 41) + hex(kWhiteOnRed));
-  // "NIE brak as.dbf" (15 characters) starts at column 44, in bright red.
-  EXPECT_EQ(message.text,
-            "║" + std::string(13, ' ') + "NIE brak as.dbf" + std::string(13, ' ') + "║");
-  EXPECT_EQ(message.attrs, hex(kWhiteOnRed) + hex(kGrey, 13) + hex(kBrightRed, 15) +
-                               hex(kGrey, 13) + hex(kWhiteOnRed));
-  EXPECT_EQ(below.text, std::string(43, ' '));
-  // Afterwards the screen, the colours and the position are as they were.
-  EXPECT_EQ(mem.console.dump(0, 0, 24, 79), before);
-  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
-}
-
-TEST_F(RunTest, MessageFormsChooseColoursWaitsAndWhatStays) {
-  struct Case {
-    std::vector<Value> args;
-    uint8_t frame, text;
-    uint64_t wait;  // milliseconds on the fake clock, 0: none
-    bool restored;
-  } cases[] = {
-      {{Value::text("abc")}, kBlackOnGrey, kBrightWhite, 1000, true},
-      {{Value::text("abc"), Value::integer(1)}, kBlackOnGrey, kBrightWhite, 1000, true},
-      {{Value::text("abc"), Value::floating(0.5, 1)}, kWhiteOnRed, kBrightRed, 500, true},
-      {{Value::text("abc"), Value::text("...")}, kBlackOnGrey, kBrightWhite, 0, false},
-      {{Value::text("abc"), Value::integer(5), Value::integer(5)},
-       kBlackOnGrey,
-       kBrightWhite,
-       0,
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.size());
-    SCROLL(proc);
-    Row frame, text;
-    bool waited = false;
-    mem.clock.onSleep = nullptr;
-    atSleep(1, [&] {
-      waited = true;
-      frame = row(15, 30, 30);
-      text = row(17, 50, 50);
-    });
-    uint64_t start = now();
-    _OKNO_(proc, c.args);
-    EXPECT_GE(now() - start, c.wait);
-    EXPECT_LT(now() - start, c.wait + 100);
-    if (!waited) {
-      frame = row(15, 30, 30);
-      text = row(17, 50, 50);
-    }
-    EXPECT_EQ(frame.attrs, hex(c.frame));
-    EXPECT_EQ(text.text, "a");  // "abc" starts at column 50 = INT((41 - 3) / 2) + 31
-    EXPECT_EQ(text.attrs, hex(c.text));
-    EXPECT_EQ(row(15, 30, 30).text, c.restored ? " " : "╔");
-    EXPECT_EQ(row(20, 30, 72).text, std::string(43, ' '));
-  }
-}
-
-TEST_F(RunTest, AlarmWithModeZeroWaitsForAKeyWithoutLimit) {
-  atSleep(100000, [&] { mem.console.typeText("x"); });  // after 2000 seconds
-  const Value args[] = {Value::text("NIE ktos pracuje"), Value::integer(0)};
-  uint64_t start = now();
-  _OKNO_(proc, args);
-  EXPECT_GE(now() - start, 1999000u);
-  EXPECT_EQ(INKEY(proc), 0);  // the key that ended the wait is gone
-  // Mode 0 writes its text in yellow ("RG+/N").
-  atSleep(1, [&] {
-    EXPECT_EQ(row(17, 43, 43).attrs, hex(kYellow));
-    mem.console.typeText("y");
-  });
-  _OKNO_(proc, args);
-}
-
-TEST_F(RunTest, LongMessagesStartFurtherLeft) {
-  struct Case {
-    int length, start;
-  } cases[] = {{41, 31}, {42, 31}, {43, 30}, {45, 29}, {16, 43}, {15, 44}};
-  for (const Case& c : cases) {
-    SCROLL(proc);
-    const Value args[] = {Value::text(std::string(c.length, 'x')), Value::text("...")};
-    _OKNO_(proc, args);
-    EXPECT_EQ(row(17, c.start, c.start).text, "x") << c.length;
-    EXPECT_NE(row(17, c.start - 1, c.start - 1).text, "x") << c.length;
-  }
-}
-
-TEST_F(RunTest, TypedAheadKeyEndsTheWaitAtOnce) {
-  mem.console.typeText("k");
-  const Value args[] = {Value::text("NIE brak as.dbf"), Value::integer(5)};
-  uint64_t start = now();
-  _OKNO_(proc, args);
-  EXPECT_LT(now() - start, 100u);
-}
-
-TEST_F(RunTest, RefusedOpenShowsTheNoticeWhileTryingThenRestores) {
-  writeTable({{false, "a", "1.00", "", "22", ""}});
-  OpenResult holder = mem.files.open("AS.DBF", FileAccess::ReadWrite, FileShare::Shared);
-  ASSERT_EQ(holder.error, 0);
-  std::string before = mem.console.dump(0, 0, 24, 79);
-  Row notice;
-  atSleep(1, [&] { notice = row(17, 30, 72); });
-  uint64_t start = now();
-  Value opened =
-      NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(1));
-  EXPECT_FALSE(opened.asLogical());
-  EXPECT_TRUE(NETERR(proc));
-  EXPECT_GE(now() - start, 1000u);
-  EXPECT_LT(now() - start, 1100u);
-  // "Otwieram plik as.dbf" (20 characters) from column 41, in the lasting form's colours.
-  EXPECT_EQ(notice.text,
-            "║" + std::string(10, ' ') + "Otwieram plik as.dbf" + std::string(11, ' ') + "║");
-  EXPECT_EQ(notice.attrs, hex(kBlackOnGrey) + hex(kGrey, 10) + hex(kBrightWhite, 20) +
-                              hex(kGrey, 11) + hex(kBlackOnGrey));
-  EXPECT_EQ(mem.console.dump(0, 0, 24, 79), before);
-  EXPECT_FALSE(USED(proc));
-}
-
-TEST_F(RunTest, NetUseWaitCountsAttemptsAndNoticeRules) {
-  for (const char* name : {"AS.DBF", "rob/as.dbf", "StRuKt07.dbf"})
-    mem.files.writeFile(name, e2e::priceTableBytes({}));
-  OpenResult holder = mem.files.open("AS.DBF", FileAccess::ReadWrite, FileShare::Exclusive);
-  OpenResult robHolder = mem.files.open("rob/as.dbf", FileAccess::ReadWrite, FileShare::Shared);
-  OpenResult struktHolder =
-      mem.files.open("StRuKt07.dbf", FileAccess::ReadWrite, FileShare::Shared);
-  struct Case {
-    Value file;
-    bool exclusive;
-    Value wait;
-    uint64_t waited;
-    bool notice;
-  } cases[] = {
-      {Value::text("as"), true, Value::integer(3), 3000, true},
-      {Value::text("as"), true, Value::floating(1.5, 1), 2000, true},
-      {Value::text("as"), true, Value::integer(-1), 0, true},
-      {Value::text("as"), false, Value::integer(2), 2000, false},
-      {Value::text("rob\\as"), true, Value::integer(1), 1000, false},
-      {Value::text("StRuKt07"), true, Value::integer(1), 1000, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file.asText());
-    SCROLL(proc);
-    mem.clock.onSleep = nullptr;
-    bool noticeSeen = false;
-    atSleep(1, [&] { noticeSeen = row(15, 30, 30).text == "╔"; });
-    uint64_t start = now();
-    EXPECT_FALSE(
-        NET_USE(proc, c.file, Value::text("as"), Value::logical(c.exclusive), c.wait).asLogical());
-    EXPECT_GE(now() - start, c.waited);
-    EXPECT_LT(now() - start, c.waited + 100);
-    if (c.waited > 0) {
-      EXPECT_EQ(noticeSeen, c.notice);
-    }
-    EXPECT_EQ(row(15, 30, 30).text, " ");
-  }
-  // Without limit: tries until the holder lets go.
-  atSleep(250, [&] { holder.file.reset(); });
-  mem.clock.onSleep = nullptr;
-  atSleep(250, [&] { holder.file.reset(); });
-  EXPECT_TRUE(
-      NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(0))
-          .asLogical());
-  EXPECT_TRUE(USED(proc));
-}
 
 TEST_F(RunTest, MainShowsTheMissingTableMessageAndEndsOnAClearScreen) {
   mem.console.typeText("");  // nothing typed

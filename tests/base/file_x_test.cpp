@@ -5,23 +5,10 @@
 
 #include "base/routines.h"
 #include "table/commands.h"
-#include "tests/support/process_fixture.h"
+#include "tests/base/base_fixture.h"
 
 namespace przelicz::testing {
 namespace {
-
-// A table of one character field and no records.
-std::string emptyTable() {
-  std::string t(32, '\0');
-  t[0] = 0x03;
-  t[8] = 66;  // header length: 32 + 32 + 2
-  t[10] = 2;  // record length
-  std::string field(32, '\0');
-  field[0] = 'A';
-  field[11] = 'C';
-  field[16] = 1;
-  return t + field + "\x0D\x00\x1A";
-}
 
 class FileXTest : public ProcessFixture {};
 
