@@ -46,6 +46,17 @@ bool written(const std::string& log) {
 
 constexpr uid_t kNobody = 65534;
 
+// Runs przelicz in `dir` as the user nobody, without a terminal: its exit status, with its
+// standard error in `err`.
+int runAsNobody(const std::string& dir, std::string& err) {
+  testing::ChildProcess run({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups", PRZELICZ_BINARY},
+                             .dir = dir});
+  std::string out;
+  run.collectOutput(60000, out, err);
+  return run.wait();
+}
+
 TEST(RunErrorLogE2eTest, AnotherUsersLogInAGroupFolderIsReplacedWhole) {
   if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "needs root and setpriv, to run as a member of the folder's group while "
@@ -70,12 +81,8 @@ TEST(RunErrorLogE2eTest, AnotherUsersLogInAGroupFolderIsReplacedWhole) {
     ASSERT_EQ(chown(office.c_str(), 0, kNobody), 0);
     ASSERT_EQ(chmod(office.c_str(), c.folderMode), 0);
 
-    testing::ChildProcess run({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                        "--clear-groups", PRZELICZ_BINARY},
-                               .dir = office});
-    std::string out, err;
-    run.collectOutput(60000, out, err);
-    EXPECT_EQ(run.wait(), 1) << err;
+    std::string err;
+    EXPECT_EQ(runAsNobody(office, err), 1) << err;
     const std::string log = readFile(office + "/error.log");
     struct stat st;
     ASSERT_EQ(stat((office + "/error.log").c_str(), &st), 0);
@@ -110,12 +117,8 @@ TEST(RunErrorLogE2eTest, InAFolderThatMayNotBeWrittenAWritableLogTakesTheReport)
   writeFile(office + "/error.log", kOldLog + std::string(4000, '.'));  // longer than the new
   ASSERT_EQ(chmod((office + "/error.log").c_str(), 0666), 0);
 
-  testing::ChildProcess run({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                      "--clear-groups", PRZELICZ_BINARY},
-                             .dir = office});
-  std::string out, err;
-  run.collectOutput(60000, out, err);
-  EXPECT_EQ(run.wait(), 1) << err;
+  std::string err;
+  EXPECT_EQ(runAsNobody(office, err), 1) << err;
   const std::string log = readFile(office + "/error.log");
   EXPECT_TRUE(written(log)) << log;
   EXPECT_EQ(log.find("earlier run"), std::string::npos) << "the old log's text was left";
