@@ -9,12 +9,9 @@
 #include <fstream>
 
 #include "core/error_record.h"
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/posix/posix_files.h"
 #include "runtime/default_error.h"
 #include "support/planted_link.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
@@ -29,32 +26,24 @@ std::string contentOf(const std::string& path) {
   return fs::exists(path) ? testing::readWholeFile(path) : "<missing>";
 }
 
-class PlantedLinksTest : public ::testing::Test {
+class PlantedLinksTest : public testing::RealFilesTest {
  protected:
+  PlantedLinksTest() : RealFilesTest({.folderPrefix = "przelicz-shared-"}) {}
   void SetUp() override {
     std::optional<uid_t> other = testing::otherUser();
     if (!other) GTEST_SKIP() << testing::kNeedsRoot;
     stranger = *other;
-    previous = fs::current_path();
-    // The routines work in the current directory.
-    fs::current_path(shared.path());
     std::ofstream(victim) << "precious";
     // A record that cannot be defaulted is given up on, as a user's "Quit".
     handler.otherwise = testing::Answer::Break;
-    handler.install(proc);
-  }
-  void TearDown() override {
-    if (!previous.empty()) fs::current_path(previous);
   }
   void plant(const std::string& name, const std::string& target) {
     testing::plantLink(target, name, stranger);
   }
 
-  testing::TempFolder shared{"przelicz-shared-"}, elsewhere{"przelicz-elsewhere-"};
+  testing::TempFolder elsewhere{"przelicz-elsewhere-"};
   const std::string victim = elsewhere.file("victim"), absent = elsewhere.file("absent");
   uid_t stranger = 0;
-  fs::path previous;
-  testing::RecordingHandler handler;  // outlives the process
   // The recorded errors as "GEN/SUB os OSCODE" texts.
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
@@ -63,10 +52,6 @@ class PlantedLinksTest : public ::testing::Test {
                     std::to_string(e.osCode));
     return out;
   }
-  MemoryPlatform mem;
-  PosixFileSystem files;
-  Platform platform{files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
 };
 
 Value fieldList(const char* type) {
