@@ -101,4 +101,15 @@ class Process final : public NumericContext {
   std::vector<std::function<void()>> emergencyHooks_;
 };
 
+// The process's work-area registry, made on first use by the table layer
+// (table/work_area_registry.h). Inline, here where the process is whole: every field read
+// and assignment of a table pass asks for it.
+WorkAreaRegistry& makeTables(Process& proc);
+inline WorkAreaRegistry& tables(Process& proc) {
+  if (proc.workAreas) [[likely]] {
+    return *proc.workAreas;
+  }
+  return makeTables(proc);
+}
+
 }  // namespace przelicz

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,13 @@ class TestTableContext final : public TableContext {
     if (otherwise == Unanswered::Break) BREAK();
     throw QuitSignal{};
   }
-  WorkAreaRegistry& workAreas() override { return registry; }
+  std::optional<int> numberForAlias(std::string_view text) const override {
+    return registry.numberForAlias(text);
+  }
+  bool registerAlias(const std::string& alias, int n) override {
+    return registry.registerAlias(alias, n);
+  }
+  void freeAlias(const std::string& alias) override { registry.freeAlias(alias); }
   bool infoWanted() const override { return info; }
   void writeInfo(std::string_view text) override { infoOutput += text; }
 
