@@ -1,5 +1,7 @@
 // A table's world without a process: memory files, settings, an alias registry, and error
-// handling that keeps every record and answers as the test tells it. WorkArea, the creation
+// handling that keeps every record and answers as the recording handler does
+// (tests/support/process_fixture.h): retry while `retries` lasts, then the default where the
+// record allows it, and `otherwise` (Quit or Break) to the rest. WorkArea, the creation
 // of tables and the memo file are tested over it; what the routines add on top (work-area
 // numbers, NETERR, the handler's code block, report lines) is tested over TableFixture.
 #pragma once
@@ -17,36 +19,20 @@
 #include "table/table_context.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
+#include "tests/support/process_fixture.h"
 
 namespace przelicz::testing {
 
-// What the handling does with a record that allows neither the retry it has left nor the
-// default: ask to quit (the raiser unwinds with QuitSignal), or BREAK out.
-enum class Unanswered { Quit, Break };
-
 class TestTableContext final : public TableContext {
  public:
-  TestTableContext(const Settings& settings, FileSystem& files) : TableContext(settings, files) {}
+  TestTableContext(const Settings& settings, FileSystem& files, RecordingHandler& handler)
+      : TableContext(settings, files), handler_(handler) {}
 
-  std::vector<ErrorRecord> errors;
-  // Retry to a record that allows it while this lasts, then default where allowed.
-  int retries = 0;
-  Unanswered otherwise = Unanswered::Quit;
   bool info = false;
   std::string infoOutput;
 
   ErrorRecord makeError(const ErrorSpec& raised) override { return przelicz::makeError(raised); }
-  ErrorAnswer raiseError(ErrorRecord& record) override {
-    errors.push_back(record);
-    if (record.canRetry && retries > 0) {
-      --retries;
-      ++record.tries;
-      return ErrorAnswer::Retry;
-    }
-    if (record.canDefault) return ErrorAnswer::Default;
-    if (otherwise == Unanswered::Break) BREAK();
-    throw QuitSignal{};
-  }
+  ErrorAnswer raiseError(ErrorRecord& record) override { return handler_.raise(record); }
   std::optional<int> numberForAlias(std::string_view text) const override {
     return registry.numberForAlias(text);
   }
@@ -58,13 +44,20 @@ class TestTableContext final : public TableContext {
   void writeInfo(std::string_view text) override { infoOutput += text; }
 
   WorkAreaRegistry registry;
+
+ private:
+  RecordingHandler& handler_;
 };
 
 class TableContextFixture : public ::testing::Test {
  protected:
+  // The handler first: it outlives the context, whose tables' closing may still raise errors.
+  RecordingHandler handler;
   MemoryFileSystem files;
   Settings settings;
-  TestTableContext context{settings, files};
+  TestTableContext context{settings, files, handler};
+  std::vector<ErrorRecord>& errors = handler.errors;
+  int& retries = handler.retries;
 
   // A new, empty work area (number 1) over the context.
   std::unique_ptr<WorkArea> area(Driver driver = Driver::DbfNtx) {
@@ -80,12 +73,7 @@ class TableContextFixture : public ::testing::Test {
   }
   std::string file(const std::string& name) const { return files.readFile(name).value_or(""); }
   // The codes of the recorded errors, as "GEN/SUB" texts.
-  std::vector<std::string> codes() const {
-    std::vector<std::string> out;
-    for (const ErrorRecord& e : context.errors)
-      out.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-    return out;
-  }
+  std::vector<std::string> codes() const { return handler.codes(); }
 };
 
 }  // namespace przelicz::testing

@@ -31,8 +31,9 @@ class TableIoTest : public TableFixture {
   void first() { currentWorkArea(proc)->moveToRecord(1); }
 };
 
-// The header rewrite of a work area alone, over a table context.
+// The header rewrite, and the reads and writes, of a work area alone, over a table context.
 class HeaderRewriteTest : public TableContextFixture {};
+class WorkAreaIoTest : public TableContextFixture {};
 
 TEST_F(TableIoTest, MemoTextsAreFoundByTheirBlockNumbers) {
   inEachOpenMode(
@@ -232,7 +233,7 @@ TEST_F(HeaderRewriteTest, TheHeaderRewrite) {
   EXPECT_EQ(bytes[28], 1);
   EXPECT_EQ(bytes[29], 0x65);
   EXPECT_TRUE(files.locks("as.dbf").empty());  // the header lock was given back
-  EXPECT_TRUE(context.errors.empty());
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(TableIoTest, TheRecordLengthWordIsComputedUnlessItCannotHoldTheLength) {
@@ -288,38 +289,36 @@ TEST_F(HeaderRewriteTest, ASharedHeaderIsNeverWrittenWithoutItsLock) {
   EXPECT_TRUE(files.locks("as.dbf").empty());
 }
 
-TEST_F(TableIoTest, ASharedMemoIsNeverWrittenWithoutItsLock) {
+TEST_F(WorkAreaIoTest, ASharedMemoIsNeverWrittenWithoutItsLock) {
   DbfBytes t = memoTable();
   t.add({"a", "         1"});
-  mem.files.writeFile("as.dbf", t.bytes());
+  files.writeFile("as.dbf", t.bytes());
   const std::string memo = memoBytes(2, {{1, "old"}});
-  mem.files.writeFile("as.dbt", memo);
-  openAs(true);
-  WorkArea& area = *currentWorkArea(proc);
-  area.lockBytes(LockOp::FileLock);
+  files.writeFile("as.dbt", memo);
+  std::unique_ptr<WorkArea> area = opened("as.dbf", "AS", true);
+  const int note = area->table().fieldIndex("NOTE");
+  area->lockBytes(LockOp::FileLock);
   for (const std::string& text : {std::string("new"), std::string(700, 'n')}) {
     SCOPED_TRACE(text.size());
     errors.clear();
-    mem.files.failNth(FileOp::Lock, 1, kOsLockViolation);  // ENOLCK: refused, not busy
-    EXPECT_THROW(FIELDPUT(proc, "NOTE", Value::text(text)), QuitSignal);
-    proc.quitRequested = false;
+    files.failNth(FileOp::Lock, 1, kOsLockViolation);  // ENOLCK: refused, not busy
+    EXPECT_THROW(area->writeField(note, Value::text(text)), QuitSignal);
     EXPECT_EQ(codes(), std::vector<std::string>{"24/1011"});
     EXPECT_EQ(file("as.dbt"), memo);
-    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "old");
+    EXPECT_EQ(area->readField(note).asText(), "old");
   }
-  DBCLOSEAREA(proc);
+  area->closeTable();
   EXPECT_EQ(file("as.dbf"), t.bytes());
 }
 
-TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
+TEST_F(WorkAreaIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
   t.add({"abc"}).add({"def"});
-  mem.files.writeFile("as.dbf", t.bytes());
-  openAs(true);
-  mem.files.failNth(FileOp::Read, 1, kOsReadFault);
-  EXPECT_THROW(FIELDGET(proc, "N"), QuitSignal);
-  proc.quitRequested = false;
+  files.writeFile("as.dbf", t.bytes());
+  std::unique_ptr<WorkArea> area = opened("as.dbf", "AS", true);
+  files.failNth(FileOp::Read, 1, kOsReadFault);
+  EXPECT_THROW(area->readField(1), QuitSignal);
   ASSERT_EQ(codes(), std::vector<std::string>{"23/1010"});
   const ErrorRecord& e = errors[0];
   EXPECT_EQ(e.subsystem, "DBFNTX");
@@ -328,32 +327,35 @@ TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
   EXPECT_EQ(e.osCode, kOsReadFault);
   EXPECT_FALSE(e.canRetry || e.canDefault);
   // The cursor stayed; the next read succeeds.
-  EXPECT_EQ(FIELDGET(proc, "N").asText(), "abc");
+  EXPECT_EQ(area->readField(1).asText(), "abc");
 }
 
-TEST_F(TableIoTest, AFailedWriteKeepsTheRecordPendingUntilItCanBeWritten) {
+TEST_F(WorkAreaIoTest, AFailedWriteKeepsTheRecordPendingUntilItCanBeWritten) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
   t.add({"abc"}).add({"def"});
-  mem.files.writeFile("as.dbf", t.bytes());
+  files.writeFile("as.dbf", t.bytes());
   for (bool shared : {true, false}) {
     SCOPED_TRACE(shared ? "shared" : "exclusive");
     errors.clear();
-    openAs(shared);
-    if (shared) currentWorkArea(proc)->lockBytes(LockOp::FileLock);
-    FIELDPUT(proc, "N", Value::text("xyz"));
-    mem.files.failNth(FileOp::Write, 1, kOsDiskFull);
-    EXPECT_THROW(DBEVAL(proc, [] {}, {.rest = true}), QuitSignal);
-    proc.quitRequested = false;
+    std::unique_ptr<WorkArea> area = opened("as.dbf", "AS", shared);
+    if (shared) area->lockBytes(LockOp::FileLock);
+    area->writeField(1, Value::text("xyz"));
+    files.failNth(FileOp::Write, 1, kOsDiskFull);
+    // Through the rest of the table, as a pass over it goes.
+    auto passTheRest = [&area] {
+      while (area->moveBy(1)) continue;
+    };
+    EXPECT_THROW(passTheRest(), QuitSignal);
     ASSERT_EQ(codes(), std::vector<std::string>{"24/1011"});
     EXPECT_EQ(errors[0].description, "Write error");
     EXPECT_EQ(errors[0].filename, "");
     EXPECT_EQ(errors[0].osCode, 0);
     EXPECT_FALSE(errors[0].canRetry || errors[0].canDefault);
     EXPECT_EQ(file("as.dbf").substr(t.headerLength(), 4), " abc");
-    DBCLOSEAREA(proc);
+    area->closeTable();
     EXPECT_EQ(file("as.dbf").substr(t.headerLength(), 4), " xyz");
-    mem.files.writeFile("as.dbf", t.bytes());
+    files.writeFile("as.dbf", t.bytes());
   }
 }
 
