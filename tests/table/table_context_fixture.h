@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
 #include "tests/support/process_fixture.h"
+#include "tests/table/open_modes.h"
 
 namespace przelicz::testing {
 
@@ -72,6 +74,42 @@ class TableContextFixture : public ::testing::Test {
     return a;
   }
   std::string file(const std::string& name) const { return files.readFile(name).value_or(""); }
+
+  // The mode that open() uses; inEachOpenMode sets it.
+  OpenMode mode = OpenMode::Exclusive;
+  // The work areas open() opened, closed by inEachOpenMode after each run.
+  std::vector<std::unique_ptr<WorkArea>> openAreas;
+  // Opens `name` (extension included) in the current mode under alias AS; a shared table is
+  // locked whole, so that its records can be stored. Expects the open to succeed.
+  WorkArea& open(const std::string& name = "as.dbf") {
+    openAreas.push_back(opened(name, "AS", mode == OpenMode::Shared));
+    WorkArea& a = *openAreas.back();
+    if (mode == OpenMode::Shared) {
+      EXPECT_TRUE(a.lockBytes(LockOp::FileLock)) << name;
+    }
+    return a;
+  }
+  // Runs `body` on exclusive opens, then on shared ones (open_modes.h).
+  void inEachOpenMode(const std::function<void()>& body,
+                      const std::vector<std::string>& names = {"as.dbf"}) {
+    testing::inEachOpenMode({.files = files,
+                             .settings = settings,
+                             .handler = handler,
+                             .mode = mode,
+                             .closeAll =
+                                 [this] {
+                                   for (auto& a : openAreas) a->closeTable();
+                                   openAreas.clear();
+                                 }},
+                            body, names);
+  }
+  // The field `name` of the current record, and assigning it.
+  static Value field(WorkArea& area, std::string_view name) {
+    return area.readField(area.table().fieldIndex(name));
+  }
+  static bool put(WorkArea& area, std::string_view name, const Value& value) {
+    return area.writeField(area.table().fieldIndex(name), value);
+  }
   // The codes of the recorded errors, as "GEN/SUB" texts.
   std::vector<std::string> codes() const { return handler.codes(); }
 };

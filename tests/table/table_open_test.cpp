@@ -26,13 +26,7 @@ class TableOpenTest : public TableFixture {
 };
 
 // What the header and descriptors say, read by a work area alone over a table context.
-class TableFormatTest : public TableContextFixture {
- protected:
-  // The field `name` of the current record.
-  static Value field(WorkArea& area, std::string_view name) {
-    return area.readField(area.table().fieldIndex(name));
-  }
-};
+class TableFormatTest : public TableContextFixture {};
 
 DbfBytes table() {
   DbfBytes t;
