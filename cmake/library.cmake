@@ -32,7 +32,7 @@ set(PRZELICZ_PUBLIC_HEADERS
     table/commands.h table/lock_commands.h table/field_commands.h table/traversal.h
     table/create_commands.h
     screen/colors.h screen/position.h screen/frames.h screen/regions.h screen/text_output.h
-    screen/keyboard.h screen/key_codes.h screen/set.h
+    screen/keyboard.h screen/key_codes.h screen/set.h screen/screen_context.h
     base/routines.h
     util/display_routines.h util/text_files.h util/table_creation.h util/lock_retries.h
     util/file_functions.h)

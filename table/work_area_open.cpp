@@ -7,10 +7,10 @@
 #include "core/on_exit.h"
 #include "platform/file_names.h"
 #include "platform/files.h"
+#include "table/table_context.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
-#include "table/work_area_registry.h"
 
 namespace przelicz {
 
@@ -109,8 +109,7 @@ void WorkArea::closeFiles() {
 }
 
 bool WorkArea::openTable(const OpenInfo& info) {
-  WorkAreaRegistry& registry = context_.workAreas();
-  if (registry.numberForAlias(info.alias)) {
+  if (context_.numberForAlias(info.alias)) {
     raiseCommandError(context_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
   }
@@ -118,7 +117,7 @@ bool WorkArea::openTable(const OpenInfo& info) {
     raiseCommandError(context_, kErrAliasChars, kSubAliasIllegal, info.alias, true);
     return false;
   }
-  if (!registry.registerAlias(info.alias, number_)) {
+  if (!context_.registerAlias(info.alias, number_)) {
     raiseCommandError(context_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
   }
@@ -128,9 +127,9 @@ bool WorkArea::openTable(const OpenInfo& info) {
   readOnly_ = info.readOnly;
 
   // A failed open leaves nothing behind, also when the handler unwinds the stack.
-  OnExit undo([this, &registry] {
+  OnExit undo([this] {
     closeFiles();
-    registry.freeAlias(alias_);
+    context_.freeAlias(alias_);
     aliasRegistered_ = false;
   });
   if (!openDataFile(info) || !readTableHeader()) return false;
@@ -284,7 +283,7 @@ bool WorkArea::commitTable() {
 
 void WorkArea::closeTable() {
   if (aliasRegistered_) {
-    context_.workAreas().freeAlias(alias_);
+    context_.freeAlias(alias_);
     aliasRegistered_ = false;
   }
   if (dataFile_) {
