@@ -71,6 +71,11 @@ class CurrentRecord {
     becomeInBlock(cached);
     return true;
   }
+  // takeFromBlock with the record already found in the block (store.inBlock).
+  void takeInBlock(BlockRecord cached) {
+    assert(cached && !changed_);
+    becomeInBlock(cached);
+  }
   // Makes record n current, read from the file if the block does not hold it (`recordCount`
   // bounds the block read). The result is that of the read: the record is valid when it came
   // in full (record length bytes).

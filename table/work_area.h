@@ -136,9 +136,11 @@ class WorkArea {
   }
   bool moveToFirst();
   bool moveBy(int n) {
-    bool ok = stepBy(n) && passHidden();
-    atStart_ = false;
-    return ok;
+    // A traversal's step: the next record in the cached block, not hidden, with the current
+    // one (if changed) in that block too. Inline; every other move goes out of line.
+    if (n == 1 && stepInBlock()) [[likely]]
+      return true;
+    return moveByOtherwise(n);
   }
   bool passHidden() {
     if (!settings_.deleted) return true;
@@ -309,6 +311,28 @@ class WorkArea {
     const BlockRecord cached = store_.inBlock(recordNumber_);
     return cached && cached.bytes == record_.bytes();
   }
+  // moveBy(1) where the block holds the next record, which is not hidden by the DELETED
+  // switch, and the current record is unchanged or changed in that block: the same steps as
+  // moveByOtherwise takes then (store the current record in the block, take the next one
+  // from it, pass no hidden record), with nothing to check twice. False, with nothing
+  // changed, otherwise.
+  bool stepInBlock() {
+    if (recordNumber_ >= header_.recordCount() || (record_.changed() && !record_.inBlock()))
+      return false;
+    const uint32_t next = recordNumber_ + 1;
+    const BlockRecord cached = store_.inBlock(next);
+    if (!cached || (settings_.deleted && flagDeleted(cached.bytes[0]))) return false;
+    if (record_.changed()) {
+      assert(blockHoldsCurrentRecord());
+      record_.storeInBlock(store_);
+      dataWritten_ = true;
+    }
+    record_.takeInBlock(cached);
+    recordNumber_ = next;
+    atStart_ = atEnd_ = false;
+    return true;
+  }
+  bool moveByOtherwise(int n);
   // passHidden beyond its inline case: moves on over the deleted records.
   bool passDeletedRecords();
   void goToEnd();
