@@ -27,10 +27,13 @@
 // the shared path again. (This relies on the cache being resident: a write also stops early
 // where its source memory would have to be paged in.)
 //
-// Only a record that straddles a boundary needs its changed bytes known exactly; for the
-// others the store keeps just whether they changed, as the range of changed records. So a
-// changed record costs one comparison of its touched bytes, and the write-back looks at one
-// record per page instead of every record of the block.
+// Only a record that straddles a boundary needs its changed bytes known, and then only as a
+// range that holds them all: bytes of the range that did not change are the file's own, so
+// beginning the write a little before the first changed byte keeps the argument (the first
+// piece is still the few bytes up to the boundary). For the other records the store keeps
+// just whether they changed, as the range of changed records. So a changed record costs one
+// comparison of its touched bytes, and the write-back looks at one record per page instead
+// of every record of the block.
 //
 // System calls, not bytes, are what the block cache saves (each costs microseconds on a
 // virtual machine), so a block is 256 KiB and a changed record costs no call of its own
