@@ -134,6 +134,8 @@ class CurrentRecord {
   // Rewrites the deletion flag of a changed record as "in use" or "deleted" (a marked
   // record loses its mark).
   void markInUse() {
+    if (bytes_[0] == kFlagInUse) [[likely]]
+      return;  // in use already, as nearly every record is
     const uint8_t flag = deleted() ? kFlagDeleted : kFlagInUse;
     if (bytes_[0] != flag) [[unlikely]] {
       if (inBlock_) {

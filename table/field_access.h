@@ -43,7 +43,7 @@ class FieldSlot {
   [[gnu::always_inline]] Value get(
       Process& proc, std::source_location where = std::source_location::current()) const {
     WorkArea* area = tables(proc).current();
-    if (area && field_ && area->tableSerial() == serial_) [[likely]] {
+    if (area && area->tableSerial() == serial_) [[likely]] {
       proc.frames.markLine(where);
       return area->readField(*field_);
     }
@@ -53,7 +53,7 @@ class FieldSlot {
       Process& proc, const Value& value,
       std::source_location where = std::source_location::current()) const {
     WorkArea* area = tables(proc).current();
-    if (area && field_ && area->tableSerial() == serial_) [[likely]] {
+    if (area && area->tableSerial() == serial_) [[likely]] {
       proc.frames.markLine(where);
       area->writeField(*field_, value);
       return;
@@ -68,7 +68,7 @@ class FieldSlot {
 
   std::string_view name_;  // the routine's own text
   int number_;
-  uint64_t serial_ = 0;
+  uint64_t serial_ = 0;  // 0 (no table's serial) when the table had no such field
   const FieldDescription* field_ = nullptr;
 };
 

@@ -83,7 +83,7 @@ class WorkArea {
   // Which table, of all this process has opened or described: a number that no other open,
   // close or field list (nor any other work area) has had. The field descriptions of
   // table() stay where they are for as long as it is the same.
-  uint64_t tableSerial() const { return tableSerial_; }
+  uint64_t tableSerial() const { return tableSerial_; }  // never 0
   const std::string& fileName() const { return fileName_; }
   const std::string& memoFileName() const { return memo_.name(); }
 
@@ -335,7 +335,9 @@ class WorkArea {
       return false;
     const uint32_t next = recordNumber_ + 1;
     const BlockRecord cached = store_.inBlock(next);
-    if (!cached || (settings_.deleted && flagDeleted(cached.bytes[0]))) return false;
+    if (!cached ||
+        (cached.bytes[0] != kFlagInUse && settings_.deleted && flagDeleted(cached.bytes[0])))
+      return false;
     if (record_.changed()) {
       assert(blockHoldsCurrentRecord());
       record_.storeInBlock(store_);
