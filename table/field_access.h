@@ -31,4 +31,50 @@ inline void FIELDPUT(P& proc, int field, const Value& value,
   if (WorkArea* area = tables(proc).current()) area->writeField(field, value);
 }
 
+// A field of the current table, looked up by name once for a routine that reads or assigns
+// it at every record of a pass: by its number when the table had it, otherwise by name (so
+// that a missing field is reported as such), exactly as FIELDGET and FIELDPUT do. While the
+// current table is the one it was looked up in (the same tableSerial), the field's
+// description is at hand and nothing is looked up again.
+class FieldSlot {
+ public:
+  FieldSlot(Process& proc, std::string_view name) : name_(name), number_(FIELDPOS(proc, name)) {
+    if (const WorkArea* area = tables(proc).current(); area && number_ > 0) {
+      serial_ = area->tableSerial();
+      field_ = &area->table().fields[number_ - 1];
+    }
+  }
+  // `where` is the statement that reads or assigns the field.
+  [[gnu::always_inline]] Value get(
+      Process& proc, std::source_location where = std::source_location::current()) const {
+    WorkArea* area = tables(proc).current();
+    if (area && area->tableSerial() == serial_) [[likely]] {
+      proc.frames.markLine(where);
+      return area->readField(*field_);
+    }
+    return getOtherwise(proc, where);
+  }
+  [[gnu::always_inline]] void put(
+      Process& proc, const Value& value,
+      std::source_location where = std::source_location::current()) const {
+    WorkArea* area = tables(proc).current();
+    if (area && area->tableSerial() == serial_) [[likely]] {
+      proc.frames.markLine(where);
+      area->writeField(*field_, value);
+      return;
+    }
+    putOtherwise(proc, value, where);
+  }
+
+ private:
+  // Another table is current: by number or by name, as FIELDGET and FIELDPUT.
+  Value getOtherwise(Process& proc, std::source_location where) const;
+  void putOtherwise(Process& proc, const Value& value, std::source_location where) const;
+
+  std::string_view name_;  // the routine's own text
+  int number_;
+  uint64_t serial_ = 0;  // 0 (no table's serial) when the table had no such field
+  const FieldDescription* field_ = nullptr;
+};
+
 }  // namespace przelicz

@@ -27,10 +27,13 @@
 // the shared path again. (This relies on the cache being resident: a write also stops early
 // where its source memory would have to be paged in.)
 //
-// Only a record that straddles a boundary needs its changed bytes known exactly; for the
-// others the store keeps just whether they changed, as the range of changed records. So a
-// changed record costs one comparison of its touched bytes, and the write-back looks at one
-// record per page instead of every record of the block.
+// Only a record that straddles a boundary needs its changed bytes known, and then only as a
+// range that holds them all: bytes of the range that did not change are the file's own, so
+// beginning the write a little before the first changed byte keeps the argument (the first
+// piece is still the few bytes up to the boundary). For the other records the store keeps
+// just whether they changed, as the range of changed records. So a changed record costs one
+// comparison of its touched bytes, and the write-back looks at one record per page instead
+// of every record of the block.
 //
 // System calls, not bytes, are what the block cache saves (each costs microseconds on a
 // virtual machine), so a block is 256 KiB and a changed record costs no call of its own
@@ -93,6 +96,15 @@ inline uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t fro
   }
   while (a[end - 1] == b[end - 1]) --end;
   return end;
+}
+
+// Whether `a` and `b` differ in their first `length` bytes; for a field's 8 to 16 bytes two
+// words that may overlap, compared without a branch on where they differ.
+inline bool differ(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length >= 8 && length <= 16) {
+    return ((load8(a) ^ load8(b)) | (load8(a + length - 8) ^ load8(b + length - 8))) != 0;
+  }
+  return firstDifference(a, b, length) != length;
 }
 
 // memcpy for the few bytes of a changed field, without a library call when they fit in 16.
@@ -170,6 +182,18 @@ class RecordStore {
     if (from < to) noteDifference(record.index, record.bytes, original, from, to);
   }
 
+  // Records that `record` (from inBlock, still in the block) was changed where it lies
+  // within [from, to), compared already: its bytes outside the range are as they were, and
+  // those inside that equal the file's are rewritten as they are.
+  void differsInPlace(BlockRecord record, uint32_t from, uint32_t to) {
+    to = to < recordLength_ ? to : recordLength_;
+    if (from >= to) return;
+    noteChangedRecord(record.index);
+    if (straddlesPage(record.index)) [[unlikely]] {
+      widenChangedBytes(record.index, from, to);
+    }
+  }
+
   // Whether record n is in the cached block (always false for a shared table).
   bool covers(uint32_t n) const { return n >= first_ && n < first_ + count_; }
   bool hasPendingWrites() const { return pending_; }
@@ -186,24 +210,27 @@ class RecordStore {
   // Notes where `a` and `b` differ in [from, to) for the cached record `index`: the record
   // joins the changed range, and a record that straddles a page boundary widens its changed
   // bytes; false when they do not differ there.
+  // (Most records straddle no boundary: for them only whether the bytes differ counts.)
   [[gnu::always_inline]] bool noteDifference(uint32_t index, const uint8_t* a, const uint8_t* b,
                                              uint32_t from, uint32_t to) {
-    const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
-    if (lo == to) return false;
-    if (index < changedFirst_) changedFirst_ = index;
-    if (index >= changedEnd_) changedEnd_ = index + 1;
-    pending_ = true;
+    if (!bytes::differ(a + from, b + from, to - from)) return false;
+    noteChangedRecord(index);
     if (straddlesPage(index)) [[unlikely]] {
-      const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
-      ChangedBytes& c = changed_[index];
-      if (c.lo == c.hi) {
-        c = {lo, hi};
-      } else {
-        c = {c.lo < lo ? c.lo : lo, c.hi > hi ? c.hi : hi};
-      }
+      noteChangedBytes(index, a, b, from, to);
     }
     return true;
   }
+  // The cached record `index` joins the changed range.
+  void noteChangedRecord(uint32_t index) {
+    if (index < changedFirst_) changedFirst_ = index;
+    if (index >= changedEnd_) changedEnd_ = index + 1;
+    pending_ = true;
+  }
+  // Widens the changed bytes of the cached record `index`, which straddles a boundary, by
+  // where `a` and `b` differ in [from, to) (they do differ there), or by [from, to).
+  void noteChangedBytes(uint32_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
+                        uint32_t to);
+  void widenChangedBytes(uint32_t index, uint32_t lo, uint32_t hi);
   // Whether the cached record `index` has bytes on both sides of a page boundary.
   bool straddlesPage(uint32_t index) const {
     return (blockPageOffset_ + uint64_t{index} * recordLength_) % kPageBytes + recordLength_ >

@@ -1,4 +1,5 @@
 // Opening, committing and closing a table, and its header.
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -82,7 +83,14 @@ std::optional<Driver> driverFromName(std::string_view name) {
 }
 
 WorkArea::WorkArea(TableContext& context, int number, Driver driver)
-    : context_(context), settings_(context.settings()), number_(number), driver_(driver) {}
+    : context_(context), settings_(context.settings()), number_(number), driver_(driver) {
+  newTableSerial();
+}
+
+void WorkArea::newTableSerial() {
+  static std::atomic<uint64_t> last{0};
+  tableSerial_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 WorkArea::~WorkArea() {
   emergencyFlush();
@@ -101,6 +109,7 @@ ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
 }
 
 void WorkArea::closeFiles() {
+  newTableSerial();
   record_.release();
   store_.detach();
   dataFile_.reset();
@@ -175,6 +184,7 @@ bool WorkArea::readTableHeader() {
                                             .flags = kCanRetry | kCanDefault,
                                             .filename = fileName_});
   for (;;) {
+    newTableSerial();
     const TableHeader::Read read = TableHeader::read(*dataFile_, table_);
     if (read == TableHeader::Read::Ok) break;
     // Descriptors that do not describe a table stay so: whatever the answer, such a table
