@@ -38,6 +38,14 @@ void FIELDPUT(Process& proc, std::string_view name, const Value& value,
   }
 }
 
+FieldSlot::FieldSlot(Process& proc, std::string_view name)
+    : name_(name), number_(FIELDPOS(proc, name)) {
+  if (const WorkArea* area = tables(proc).current(); area && number_ > 0) {
+    serial_ = area->tableSerial();
+    field_ = &area->table().fields[number_ - 1];
+  }
+}
+
 Value FieldSlot::getOtherwise(Process& proc, std::source_location where) const {
   return number_ > 0 ? FIELDGET(proc, number_, where) : FIELDGET(proc, name_, where);
 }

@@ -35,18 +35,15 @@ inline void FIELDPUT(P& proc, int field, const Value& value,
 // it at every record of a pass: by its number when the table had it, otherwise by name (so
 // that a missing field is reported as such), exactly as FIELDGET and FIELDPUT do. While the
 // current table is the one it was looked up in (the same tableSerial), the field's
-// description is at hand and nothing is looked up again.
+// description is at hand and nothing is looked up again. (get and put are templates on the
+// process for the reason FIELDGET is.)
 class FieldSlot {
  public:
-  FieldSlot(Process& proc, std::string_view name) : name_(name), number_(FIELDPOS(proc, name)) {
-    if (const WorkArea* area = tables(proc).current(); area && number_ > 0) {
-      serial_ = area->tableSerial();
-      field_ = &area->table().fields[number_ - 1];
-    }
-  }
+  FieldSlot(Process& proc, std::string_view name);
   // `where` is the statement that reads or assigns the field.
+  template <std::same_as<Process> P>
   [[gnu::always_inline]] Value get(
-      Process& proc, std::source_location where = std::source_location::current()) const {
+      P& proc, std::source_location where = std::source_location::current()) const {
     WorkArea* area = tables(proc).current();
     if (area && area->tableSerial() == serial_) [[likely]] {
       proc.frames.markLine(where);
@@ -54,8 +51,9 @@ class FieldSlot {
     }
     return getOtherwise(proc, where);
   }
+  template <std::same_as<Process> P>
   [[gnu::always_inline]] void put(
-      Process& proc, const Value& value,
+      P& proc, const Value& value,
       std::source_location where = std::source_location::current()) const {
     WorkArea* area = tables(proc).current();
     if (area && area->tableSerial() == serial_) [[likely]] {
