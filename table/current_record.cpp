@@ -7,7 +7,6 @@ void CurrentRecord::reset(uint32_t recordLength) {
   useOwnBuffer();
   valid_ = changed_ = appended_ = false;
   touchedFrom_ = touchedTo_ = 0;
-  differFrom_ = differTo_ = 0;
 }
 
 void CurrentRecord::release() {

@@ -10,12 +10,9 @@
 //   - Not valid: the bytes must be fetched before they are used; nothing is changed.
 //   - Valid: the bytes are the record's, in the own buffer or in the block.
 //   - Changed implies valid; appended implies changed and in the own buffer.
-//   - Only the bytes in the touched range and, in the block, the differing range may differ
-//     from what the record was when it became current or was last stored. In the block, the
-//     own buffer holds the touched bytes as they were (at the same offsets), so storing can
-//     tell which of them really changed; a field of 8 to 16 bytes is instead compared as it
-//     is written, and where it changed it joins the differing range (bytes of that range
-//     may still be equal to the file's, which rewriting leaves as they are).
+//   - Only the bytes in the touched range may differ from what the record was when it became
+//     current or was last stored. In the block, the own buffer holds those bytes as they
+//     were (at the same offsets), so storing can tell which of them really changed.
 //   - A record in the block stays where it is while it is current: the store replaces its
 //     block only when a record outside it is fetched, and a record becomes current only
 //     after the previous one was stored (invalidate() and the take operations require it).
@@ -95,19 +92,6 @@ class CurrentRecord {
   }
   // Stores `value` into a field (not a memo field) and, when done, rewrites the deletion flag.
   EncodeStatus encode(const FieldDescription& field, const Value& value) {
-    if (inBlock_ && field.length >= 8 && field.length <= 16) {
-      // Every field a price pass writes: its two words before and after, no copy kept.
-      checkValid();
-      const uint8_t* at = bytes_ + field.offset;
-      const uint32_t last = field.length - 8;
-      const uint64_t head = bytes::load8(at), tail = bytes::load8(at + last);
-      const EncodeStatus status = encodeFieldBytes(field, bytes_, value);
-      if (((bytes::load8(at) ^ head) | (bytes::load8(at + last) ^ tail)) != 0) {
-        differ(field.offset, field.offset + field.length);
-      }
-      if (status == EncodeStatus::Done) markInUse();
-      return status;
-    }
     touch(field.offset, field.offset + field.length);
     const EncodeStatus status = encodeFieldBytes(field, bytes_, value);
     if (status == EncodeStatus::Done) markInUse();
@@ -137,25 +121,18 @@ class CurrentRecord {
     if (bytes_[0] == kFlagInUse) [[likely]]
       return;  // in use already, as nearly every record is
     const uint8_t flag = deleted() ? kFlagDeleted : kFlagInUse;
-    if (bytes_[0] != flag) [[unlikely]] {
-      if (inBlock_) {
-        differ(0, 1);
-      } else {
-        touch(0, 1);
-      }
+    if (bytes_[0] != flag) {
+      touch(0, 1);
       bytes_[0] = flag;
     }
   }
 
   // --- storing (changed records only)
   // Stores a record changed in the block: tells the store which bytes changed. Never fails.
-  [[gnu::always_inline]] void storeInBlock(RecordStore& store) {
+  void storeInBlock(RecordStore& store) {
     assert(changed_ && inBlock_);
     checkValid();
-    const BlockRecord self{bytes_, blockIndex_};
-    if (touchedFrom_ < touchedTo_)
-      store.changedInPlace(self, own_.data(), touchedFrom_, touchedTo_);
-    if (differFrom_ < differTo_) store.differsInPlace(self, differFrom_, differTo_);
+    store.changedInPlace({bytes_, blockIndex_}, own_.data(), touchedFrom_, touchedTo_);
     unchanged();
   }
   // The own buffer's record has been written (its touched range): unchanged again. Returns
@@ -177,7 +154,6 @@ class CurrentRecord {
     assert(!appended_ || (changed_ && !inBlock_));
     assert(inBlock_ || bytes_ == own_.data());
     assert(touchedFrom_ >= touchedTo_ || touchedTo_ <= own_.size());
-    assert(differFrom_ >= differTo_ || inBlock_);
   }
   void checkValid() const {
     assert(valid_);
@@ -189,22 +165,10 @@ class CurrentRecord {
     inBlock_ = true;
     valid_ = true;
     touchedFrom_ = touchedTo_ = 0;
-    differFrom_ = differTo_ = 0;
   }
   void unchanged() {
     changed_ = false;
     touchedFrom_ = touchedTo_ = 0;
-    differFrom_ = differTo_ = 0;
-  }
-  // In the block: bytes [from, to) were changed where they lie.
-  void differ(uint32_t from, uint32_t to) {
-    if (differFrom_ >= differTo_) {
-      differFrom_ = from;
-      differTo_ = to;
-      return;
-    }
-    if (from < differFrom_) differFrom_ = from;
-    if (to > differTo_) differTo_ = to;
   }
   void useOwnBuffer() {
     bytes_ = own_.data();
@@ -222,8 +186,6 @@ class CurrentRecord {
   bool appended_ = false;
   uint32_t touchedFrom_ = 0;
   uint32_t touchedTo_ = 0;
-  uint32_t differFrom_ = 0;  // in the block: the differing range (empty when from >= to)
-  uint32_t differTo_ = 0;
   uint32_t blockIndex_ = 0;  // in the block: the record's place there
   std::vector<uint8_t> own_;
 };

@@ -86,10 +86,6 @@ void RecordStore::noteChangedBytes(uint32_t index, const uint8_t* a, const uint8
                                    uint32_t from, uint32_t to) {
   const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
   const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
-  widenChangedBytes(index, lo, hi);
-}
-
-void RecordStore::widenChangedBytes(uint32_t index, uint32_t lo, uint32_t hi) {
   ChangedBytes& c = changed_[index];
   if (c.lo == c.hi) {
     c = {lo, hi};

@@ -27,13 +27,10 @@
 // the shared path again. (This relies on the cache being resident: a write also stops early
 // where its source memory would have to be paged in.)
 //
-// Only a record that straddles a boundary needs its changed bytes known, and then only as a
-// range that holds them all: bytes of the range that did not change are the file's own, so
-// beginning the write a little before the first changed byte keeps the argument (the first
-// piece is still the few bytes up to the boundary). For the other records the store keeps
-// just whether they changed, as the range of changed records. So a changed record costs one
-// comparison of its touched bytes, and the write-back looks at one record per page instead
-// of every record of the block.
+// Only a record that straddles a boundary needs its changed bytes known exactly; for the
+// others the store keeps just whether they changed, as the range of changed records. So a
+// changed record costs one comparison of its touched bytes, and the write-back looks at one
+// record per page instead of every record of the block.
 //
 // System calls, not bytes, are what the block cache saves (each costs microseconds on a
 // virtual machine), so a block is 256 KiB and a changed record costs no call of its own
@@ -182,18 +179,6 @@ class RecordStore {
     if (from < to) noteDifference(record.index, record.bytes, original, from, to);
   }
 
-  // Records that `record` (from inBlock, still in the block) was changed where it lies
-  // within [from, to), compared already: its bytes outside the range are as they were, and
-  // those inside that equal the file's are rewritten as they are.
-  void differsInPlace(BlockRecord record, uint32_t from, uint32_t to) {
-    to = to < recordLength_ ? to : recordLength_;
-    if (from >= to) return;
-    noteChangedRecord(record.index);
-    if (straddlesPage(record.index)) [[unlikely]] {
-      widenChangedBytes(record.index, from, to);
-    }
-  }
-
   // Whether record n is in the cached block (always false for a shared table).
   bool covers(uint32_t n) const { return n >= first_ && n < first_ + count_; }
   bool hasPendingWrites() const { return pending_; }
@@ -227,10 +212,9 @@ class RecordStore {
     pending_ = true;
   }
   // Widens the changed bytes of the cached record `index`, which straddles a boundary, by
-  // where `a` and `b` differ in [from, to) (they do differ there), or by [from, to).
+  // where `a` and `b` differ in [from, to) (they do differ there).
   void noteChangedBytes(uint32_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
                         uint32_t to);
-  void widenChangedBytes(uint32_t index, uint32_t lo, uint32_t hi);
   // Whether the cached record `index` has bytes on both sides of a page boundary.
   bool straddlesPage(uint32_t index) const {
     return (blockPageOffset_ + uint64_t{index} * recordLength_) % kPageBytes + recordLength_ >

@@ -59,10 +59,8 @@ TEST(RecordStoreTest, TheChangedBytesAreFoundExactly) {
 }
 
 // How a visit hands its changes to the store: a copy written back, or changed where the block
-// holds it and told either with the bytes as they were (compared there) or as a range
-// compared already, which may take in unchanged bytes on either side (a field whose new
-// text keeps some of the old digits).
-enum class Handing { WrittenBack, ComparedInPlace, RangeInPlace };
+// holds it, with the bytes as they were.
+enum class Handing { WrittenBack, ComparedInPlace };
 
 // Records of a field pass, and records longer than a page (met at several boundaries).
 TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
@@ -102,26 +100,21 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
           uint32_t at = 1 + random() % (length - 13), width = 1 + random() % 12;
           if (n % 7 == 0) continue;
           std::memset(record + at, 'a' + n % 26, width);
-          if (handing == Handing::RangeInPlace) {
-            store.differsInPlace(cached, at - n % 2, at + width + n / 2 % 2);
-          }
         }
         std::memcpy(expected.data() + header + size_t{n - 1} * length, record, length);
         if (handing == Handing::WrittenBack) {
           ASSERT_EQ(store.write(n, record).bytes, length);
-        } else if (handing == Handing::ComparedInPlace) {
+        } else {
           store.changedInPlace(cached, original.data(), 0, length);
         }
       }
       ASSERT_EQ(store.flush(), 0);
     };
-    RecordingFile written, compared, ranged, sharedFile;
+    RecordingFile written, compared, sharedFile;
     visit(written, true, Handing::WrittenBack);
     EXPECT_EQ(written.data, expected);
     visit(compared, true, Handing::ComparedInPlace);
     EXPECT_EQ(compared.data, expected);
-    visit(ranged, true, Handing::RangeInPlace);
-    EXPECT_EQ(ranged.data, expected);
     visit(sharedFile, false, Handing::WrittenBack);
     EXPECT_EQ(sharedFile.data, written.data) << "shared and exclusive differ";
 
@@ -141,8 +134,8 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
       }
       return before && after;
     };
-    for (const RecordingFile* file : {&written, &compared, &ranged}) {
-      SCOPED_TRACE(file == &written ? "written back" : file == &compared ? "compared" : "range");
+    for (const RecordingFile* file : {&written, &compared}) {
+      SCOPED_TRACE(file == &written ? "written back" : "compared in place");
       int tornAtFirstBoundary = 0;
       for (const auto& [start, end] : file->writes) {
         const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
