@@ -1,8 +1,9 @@
-// What tests of our routines on real files start from: a process of ours whose files are the
+// What tests of our code on real files start from: a process of ours whose files are the
 // machine's (the native platform's) while its console and system services are the memory
 // ones (no key is ever pressed, nothing reaches the real error output), and a test over a
-// temporary folder that is the current directory while it runs, since the routines work in
-// the current directory. Header only, for the tests that link the native platform.
+// temporary folder that is the current directory while it runs, since the routines and the
+// table commands (with no default folder set) work in the current directory. Header only,
+// for the tests that link the native platform.
 #pragma once
 
 #include <gtest/gtest.h>
