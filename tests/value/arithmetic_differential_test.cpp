@@ -73,9 +73,10 @@ class ArithmeticDifferentialTest : public ValueLayerTest {
  protected:
   ArithmeticDifferentialTest() { substitute = Value::text("substitute"); }
 
-  // Holds the pair and the choice against the rule for one operation and its operands;
-  // counts the operands the fast route took.
-  bool check(const Operation& op, const Value& a, const Value& b) {
+  // Holds the pair and the choice against the rule for one operation (its place in
+  // kOperations) and its operands; counts the operands the fast route took.
+  bool check(size_t operation, const Value& a, const Value& b) {
+    const Operation& op = kOperations[operation];
     raised.clear();
     const Value reference = op.reference(ctx, a, b);
     const std::vector<ErrorRecord> referenceErrors = raised;
@@ -90,7 +91,7 @@ class ArithmeticDifferentialTest : public ValueLayerTest {
              raised[i].operation == referenceErrors[i].operation;
     }
     if (took) {
-      ++taken_;
+      ++taken_[operation];
       same = same && referenceErrors.empty() &&
              Value::floating(fast.value, fast.decimals).identical(reference);
     }
@@ -106,7 +107,7 @@ class ArithmeticDifferentialTest : public ValueLayerTest {
     return same;
   }
 
-  long taken_ = 0;
+  long taken_[std::size(kOperations)] = {};
 };
 
 // The edges of each route's argument: the kinds it takes and those it leaves, the divisors,
@@ -116,7 +117,7 @@ TEST_F(ArithmeticDifferentialTest, EdgesOfEachRoute) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double belowDivisionDomain = std::nextafter(0x1p-1000, 0.0);
   struct Case {
-    int operation;  // in kOperations
+    size_t operation;  // in kOperations
     Value a, b;
   } cases[] = {
       {0, Value::floating(1.1, 10, 1), Value::floating(29.15, 7, 2)},
@@ -187,7 +188,7 @@ TEST_F(ArithmeticDifferentialTest, EdgesOfEachRoute) {
   };
   for (const int setting : {2, 0, 65535, -1, 65536}) {
     ctx.decimals = setting;
-    for (const Case& c : cases) check(kOperations[c.operation], c.a, c.b);
+    for (const Case& c : cases) check(c.operation, c.a, c.b);
   }
 }
 
@@ -236,10 +237,12 @@ TEST_F(ArithmeticDifferentialTest, RandomOperandsOfEveryKind) {
   for (int i = 0; i < 400000 / kScale; ++i) {
     ctx.decimals = settings[source() % std::size(settings)];
     const Value a = source.next(), b = source.next();
-    if (!check(kOperations[source() % std::size(kOperations)], a, b)) break;
+    if (!check(source() % std::size(kOperations), a, b)) break;
   }
-  // The stream reaches the routes, not only the kinds they leave to the rule.
-  EXPECT_GT(taken_, 10000 / kScale);
+  // The stream reaches each route, not only the kinds it leaves to the rule.
+  for (size_t op = 0; op < std::size(kOperations); ++op) {
+    EXPECT_GT(taken_[op], 200 / kScale) << kOperations[op].name;
+  }
 }
 
 }  // namespace
