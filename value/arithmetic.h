@@ -94,10 +94,10 @@ struct FloatingResult {
 // 10^k, which is not zero, so no error is raised, and the dividend as its double (an integer
 // converted, as here); the quotient is ext::div of the two, floating-point with the decimals
 // setting and the width by magnitude (a setting outside 0 to 65535, which the reference
-// limits, declines). For these divisors ext::div is
-// ext::divideByPowerOfTen wherever the dividend is zero or finite and of magnitude 2^-1000
-// or more (the biased exponent field from 23 to 2046): a whole number other than zero is at
-// least 1 and below 2^64, and a floating-point dividend is checked. The rest declines.
+// limits, declines). For these divisors ext::div is ext::divideByPowerOfTen wherever the
+// dividend is zero or finite and of magnitude 2^-1000 or more (the biased exponent field
+// from 23 to 2046): a whole number other than zero is at least 1 and below 2^64, and a
+// floating-point dividend is checked. The rest declines.
 [[gnu::always_inline]] inline bool divideFast(const NumericContext& ctx, const Value& a,
                                               const Value& b, FloatingResult& quotient) {
   if (b.kind() != Kind::Integer) return false;
