@@ -37,7 +37,7 @@ double roundDecimal(double x, int32_t n);
 // table pass (ROUNDFast, arithmetic.h), needs no call.
 [[gnu::always_inline]] inline bool roundDecimalFast(double x, int32_t n, double& rounded) {
   if (n < 0 || n > 3) return false;
-  const double t = x * kPowersOfTen[n + 1];
+  const double t = x * kPowersOfTen[static_cast<unsigned>(n) + 1];
   const double a = std::fabs(t);
   if (!(a >= 0x1p-8 && a < 0x1p52)) return false;
 
@@ -67,10 +67,9 @@ double roundDecimal(double x, int32_t n);
       }
     }
   }
-  // The rule gives +0 for a zero result; adding +0 turns -0 into it and leaves every other
-  // value as it is.
+  // The rule gives +0 for a zero result: 0 - q negates every other q and keeps a zero q +0.
   const double q = ext::divideByPowerOfTen(whole, n);
-  rounded = (t > 0 ? q : -q) + 0.0;
+  rounded = t > 0 ? q : 0.0 - q;
   return true;
 }
 
