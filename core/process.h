@@ -71,8 +71,8 @@ class Process final : public NumericContext {
   std::shared_ptr<WorkAreaRegistry> workAreas;
   std::shared_ptr<ScreenContext> screenContext;
 
-  // The numeric operations' view: settings.decimals, and makeError + raiseErrorSubstitute.
-  int decimalsSetting() const override { return settings.decimals; }
+  // The numeric operations' view: settings.decimals (read in place by NumericContext), and
+  // makeError + raiseErrorSubstitute.
   Value raiseSubstitutable(const ErrorSpec& raised) override;
 
   // Writes to the error output chosen at start-up, and to the debugger output.
