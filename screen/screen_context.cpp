@@ -42,8 +42,6 @@ class ProcessScreenContext final : public ScreenContext {
 
 }  // namespace
 
-int ScreenContext::decimalsSetting() const { return settings_.decimals; }
-
 ScreenRef::ScreenRef(Process& proc) : context_(screenContext(proc)) {}
 
 ScreenContext& screenContext(Process& proc) {

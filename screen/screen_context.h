@@ -15,13 +15,13 @@
 #include <string_view>
 
 #include "core/numeric_context.h"
+#include "core/settings.h"
 
 namespace przelicz {
 
 class Console;
 class Clock;
 class Process;
-struct Settings;
 struct ScreenState;
 
 class ScreenContext : public NumericContext {
@@ -36,9 +36,6 @@ class ScreenContext : public NumericContext {
   CallFrames& frames() const { return frames_; }
   // The console state: the screen copy, colours, output position, key queue and reader.
   ScreenState& state() const { return state_; }
-
-  // The decimals of the numbers the screen writes as text.
-  int decimalsSetting() const final;
 
   // Whether the quit request is set, and setting it (a cancel key sets it, then unwinds).
   virtual bool quitRequested() const = 0;
@@ -60,7 +57,7 @@ class ScreenContext : public NumericContext {
  protected:
   ScreenContext(Settings& settings, Console& console, Clock& clock, CallFrames& frames,
                 ScreenState& state)
-      : NumericContext(frames),
+      : NumericContext(frames, settings.decimals),
         settings_(settings),
         console_(console),
         clock_(clock),
