@@ -509,9 +509,16 @@ constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
     return false;
   const double t = v.asDouble() * 100;
   const uint32_t n = nearestWhole(t);
-  if (n >= 100000000 || !(std::fabs(t - static_cast<double>(n)) < 0.38)) return false;
-  const uint32_t units = n / 100, cents = n - units * 100;
-  const uint32_t thousands = units / 1000, below = units - thousands * 1000;
+  // (t is a number here: the conversion of NaN is not below 10^8.)
+  if (n >= 100000000 || std::fabs(t - static_cast<double>(n)) >= 0.38) return false;
+  // n / 100 and units / 1000 as multiply-and-shift divisions: 1374389535 / 2^37 exceeds
+  // 1 / 100 by less than 2^-37, and 4294968 / 2^32 exceeds 1 / 1000 by less than 2^-32; times
+  // n < 10^8 (units < 10^6) the excess stays below 1 / 100 (1 / 1000), the least distance
+  // from a quotient that is not whole to the next whole number.
+  const uint32_t units = static_cast<uint32_t>((uint64_t{n} * 1374389535) >> 37);
+  const uint32_t cents = n - units * 100;
+  const uint32_t thousands = static_cast<uint32_t>((uint64_t{units} * 4294968) >> 32);
+  const uint32_t below = units - thousands * 1000;
   const ThreeDigitGroups& g = kThreeDigitGroups;
   char* const end = out + length;
   // The blanks before the nine bytes (a field has at most 16), the thousands, the group of
