@@ -474,14 +474,17 @@ constexpr ThreeDigitGroups makeThreeDigitGroups() {
 constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
 
 // The nearest whole number to t for 0 <= t < 10^8; outside, a number that is not below 10^8
-// as unsigned (the conversion gives 0x80000000 for t not representable, NaN included). Any
-// whole number within 1 of t serves the caller, whatever the rounding mode.
-[[gnu::always_inline]] inline uint32_t nearestWhole(double t) {
-#if defined(__SSE2__) || defined(_M_X64)
+// (the conversion gives the sign bit alone for t not representable, NaN included, and a
+// negative number for a negative t). Any whole number within 1 of t serves the caller,
+// whatever the rounding mode. 64 bits where the machine has them: no widening afterwards.
+[[gnu::always_inline]] inline uint64_t nearestWhole(double t) {
+#if defined(__x86_64__) || defined(_M_X64)
+  return static_cast<uint64_t>(_mm_cvtsd_si64(_mm_set_sd(t)));
+#elif defined(__SSE2__)
   return static_cast<uint32_t>(_mm_cvtsd_si32(_mm_set_sd(t)));
 #else
   if (!(t > -1.0 && t < 1e8)) return 100000000;
-  return static_cast<uint32_t>(static_cast<int32_t>(std::nearbyint(t)));
+  return static_cast<uint64_t>(static_cast<int64_t>(std::nearbyint(t)));
 #endif
 }
 
@@ -504,30 +507,31 @@ constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
 // False, writing nothing, for every other shape. It calls nothing and needs no frame.
 [[gnu::always_inline]] inline bool usualPriceToFieldText(const Value& v, char* out, int length,
                                                          int decimals) {
-  if (v.kind() != Kind::Double || decimals != 2 || static_cast<unsigned>(length - 9) >= 8 ||
-      v.width() == kWidthThatNeverFits)
+  // The bytes before the last nine, 0 to 7 (unsigned, so that a shorter field is many).
+  const unsigned before = static_cast<unsigned>(length - 9);
+  if (v.kind() != Kind::Double || decimals != 2 || before >= 8 || v.width() == kWidthThatNeverFits)
     return false;
   const double t = v.asDouble() * 100;
-  const uint32_t n = nearestWhole(t);
+  const uint64_t n = nearestWhole(t);
   // (t is a number here: the conversion of NaN is not below 10^8.)
   if (n >= 100000000 || std::fabs(t - static_cast<double>(n)) >= 0.38) return false;
   // n / 100 and units / 1000 as multiply-and-shift divisions: 1374389535 / 2^37 exceeds
   // 1 / 100 by less than 2^-37, and 4294968 / 2^32 exceeds 1 / 1000 by less than 2^-32; times
   // n < 10^8 (units < 10^6) the excess stays below 1 / 100 (1 / 1000), the least distance
   // from a quotient that is not whole to the next whole number.
-  const uint32_t units = static_cast<uint32_t>((uint64_t{n} * 1374389535) >> 37);
-  const uint32_t cents = n - units * 100;
+  const uint32_t units = static_cast<uint32_t>((n * 1374389535) >> 37);
+  const uint32_t cents = static_cast<uint32_t>(n) - units * 100;
   const uint32_t thousands = static_cast<uint32_t>((uint64_t{units} * 4294968) >> 32);
   const uint32_t below = units - thousands * 1000;
   const ThreeDigitGroups& g = kThreeDigitGroups;
-  char* const end = out + length;
-  // The blanks before the nine bytes (a field has at most 16), the thousands, the group of
-  // the units with the point, and the two decimals (the digits of a group after its "0").
+  char* const nine = out + before;
+  // The blanks before the nine bytes (at most 7 of them), the thousands, the group of the
+  // units with the point, and the two decimals (the digits of a group after its "0").
   std::memcpy(out, "        ", 8);
-  std::memcpy(end - 9, g.thousands[thousands], 4);
+  std::memcpy(nine, g.thousands[thousands], 4);
   const uint32_t way = static_cast<uint32_t>(thousands == 0) * kUnitsOnly;
-  std::memcpy(end - 6, g.unitsGroup[way + below], 4);
-  std::memcpy(end - 2, g.unitsGroup[kAfterThousands + cents] + 1, 2);
+  std::memcpy(nine + 3, g.unitsGroup[way + below], 4);
+  std::memcpy(nine + 7, g.unitsGroup[kAfterThousands + cents] + 1, 2);
   return true;
 }
 
