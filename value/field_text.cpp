@@ -478,7 +478,7 @@ constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
 // negative number for a negative t). Any whole number within 1 of t serves the caller,
 // whatever the rounding mode. 64 bits where the machine has them: no widening afterwards.
 [[gnu::always_inline]] inline uint64_t nearestWhole(double t) {
-#if defined(__x86_64__) || defined(_M_X64)
+#if (defined(__SSE2__) && defined(__x86_64__)) || defined(_M_X64)
   return static_cast<uint64_t>(_mm_cvtsd_si64(_mm_set_sd(t)));
 #elif defined(__SSE2__)
   return static_cast<uint32_t>(_mm_cvtsd_si32(_mm_set_sd(t)));
