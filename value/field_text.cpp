@@ -444,9 +444,9 @@ namespace {
 // only group, ending with the units digit that always shows ("  7.", "  0."), and as the
 // thousands before another group ("  7", and blanks for 0). The fourth byte of the groups
 // that end with the units digit is the point. 12 KiB, of which a price pass touches the
-// lines of the groups its amounts have.
-// The units group is afterThousands or unitsOnly by an index (0 or 1000) into both: one
-// array, so that the choice costs no branch (amounts on either side of 1000 mix).
+// lines of the groups its amounts have. The first two ways share one array, so that the
+// choice between them is an index (0 or 1000), not a branch: amounts on either side of 1000
+// mix in a table.
 struct ThreeDigitGroups {
   char unitsGroup[2000][4];  // afterThousands, then unitsOnly
   char thousands[1000][4];
@@ -474,9 +474,10 @@ constexpr ThreeDigitGroups makeThreeDigitGroups() {
 constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
 
 // The nearest whole number to t for 0 <= t < 10^8; outside, a number that is not below 10^8
-// (the conversion gives the sign bit alone for t not representable, NaN included, and a
-// negative number for a negative t). Any whole number within 1 of t serves the caller,
-// whatever the rounding mode. 64 bits where the machine has them: no widening afterwards.
+// (the conversion gives the sign bit alone for a t it cannot represent, NaN included, and a
+// negative number, huge as unsigned, for a t that rounds below 0). Any whole number within 1 of
+// t serves the caller, whatever the rounding mode. 64 bits where the machine has them: no
+// widening afterwards.
 [[gnu::always_inline]] inline uint64_t nearestWhole(double t) {
 #if (defined(__SSE2__) && defined(__x86_64__)) || defined(_M_X64)
   return static_cast<uint64_t>(_mm_cvtsd_si64(_mm_set_sd(t)));
@@ -489,9 +490,10 @@ constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
 }
 
 // The usual price, which both numberToFieldTextFast and numberToFieldText try first: a
-// floating-point number with 2 decimals in a field of 9 to 16 bytes, not negative, below
-// 10^8 hundredths, whose product by 100 lies within 0.38 of a whole number n (an amount ROUND
-// left with 2 decimals is within a few ulps of one). Why the text is the rule's:
+// floating-point number with 2 decimals in a field of 9 to 16 bytes, not negative (or so
+// little below 0 that it shows as 0.00), below 10^8 hundredths, whose product by 100 lies
+// within 0.38 of a whole number n (an amount ROUND left with 2 decimals is within a few ulps
+// of one). Why the text is the rule's:
 // - For v >= 0, t = v * 100 rounded is below 2^44, so (the argument of unitsOfProduct) the
 //   shown number of hundredths is floor(t) when frac(t) < 0.38, floor(t) + 1 when above 0.52.
 //   With |t - n| < 0.38, either t >= n and frac(t) = t - n < 0.38, floor(t) = n, or t < n
@@ -499,8 +501,9 @@ constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
 // - The test is of the exact difference: n is a double exactly; for n >= 1 and t within
 //   [n / 2, 2n] the difference t - n is exact (Sterbenz), outside it both the exact and the
 //   rounded difference are at least 1/2; for n = 0 it is t itself.
-// - A value between -0.005 and 0 (t above -0.38, n = 0) shows only zeros and no sign, as the
-//   rule writes it; every other negative value has n negative, not below 10^8 as unsigned.
+// - A value below 0 with t above -0.38 (n = 0; -0 among them) shows only zeros, 0.00, and
+//   the rule gives such a number no sign; every other negative value has n negative, not
+//   below 10^8 as unsigned.
 // - n < 10^8 has at most six integer digits and the point and two decimals, nine bytes: it
 //   fits every such field, right-aligned after blanks, the units digit always shown, which is
 //   what writeShortDecimal writes (the groups above put the same bytes there).
