@@ -443,13 +443,17 @@ namespace {
 // usual price puts a group of three integer digits: after the thousands ("007."), as the
 // only group, ending with the units digit that always shows ("  7.", "  0."), and as the
 // thousands before another group ("  7", and blanks for 0). The fourth byte of the groups
-// that end with the units digit is the point. 12 KiB, of which a price pass touches the
-// lines of the groups its amounts have. The first two ways share one array, so that the
-// choice between them is an index (0 or 1000), not a branch: amounts on either side of 1000
-// mix in a table.
+// that end with the units digit is the point. The first two ways share one array, and the
+// thousands group says which of them follows it (an index, 0 or 1000): the choice is a load,
+// not a branch, and amounts on either side of 1000 mix in a table. 16 KiB, of which a price
+// pass touches the lines of the groups its amounts have.
+struct ThousandsGroup {
+  char digits[4];
+  uint32_t unitsWay;  // where the units group of a number with these thousands is: 0 or 1000
+};
 struct ThreeDigitGroups {
   char unitsGroup[2000][4];  // afterThousands, then unitsOnly
-  char thousands[1000][4];
+  ThousandsGroup thousands[1000];
 };
 constexpr int kAfterThousands = 0, kUnitsOnly = 1000;
 
@@ -462,11 +466,12 @@ constexpr ThreeDigitGroups makeThreeDigitGroups() {
     for (int j = 0; j < 3; ++j) {
       g.unitsGroup[kAfterThousands + i][j] = digits[j];
       g.unitsGroup[kUnitsOnly + i][j] = j >= 3 - shown ? digits[j] : ' ';
-      g.thousands[i][j] = i != 0 && j >= 3 - shown ? digits[j] : ' ';
+      g.thousands[i].digits[j] = i != 0 && j >= 3 - shown ? digits[j] : ' ';
     }
     g.unitsGroup[kAfterThousands + i][3] = '.';
     g.unitsGroup[kUnitsOnly + i][3] = '.';
-    g.thousands[i][3] = ' ';
+    g.thousands[i].digits[3] = ' ';
+    g.thousands[i].unitsWay = i != 0 ? kAfterThousands : kUnitsOnly;
   }
   return g;
 }
@@ -531,9 +536,8 @@ constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
   // The blanks before the nine bytes (at most 7 of them), the thousands, the group of the
   // units with the point, and the two decimals (the digits of a group after its "0").
   std::memcpy(out, "        ", 8);
-  std::memcpy(nine, g.thousands[thousands], 4);
-  const uint32_t way = static_cast<uint32_t>(thousands == 0) * kUnitsOnly;
-  std::memcpy(nine + 3, g.unitsGroup[way + below], 4);
+  std::memcpy(nine, g.thousands[thousands].digits, 4);
+  std::memcpy(nine + 3, g.unitsGroup[g.thousands[thousands].unitsWay + below], 4);
   std::memcpy(nine + 7, g.unitsGroup[kAfterThousands + cents] + 1, 2);
   return true;
 }
