@@ -7,7 +7,8 @@
 // one or two doubles (little-endian, missing bytes zero) for the others.
 //   0 parseNumber / parseNumberReference          the payload as a text
 //   1 parseFieldDecimal(Fast) / ...Reference      the payload as a field of byte1 % 5 decimals
-//   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width
+//   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width;
+//                                                 byte 11 odd: the double as a price
 //   3 ext::mul / ext::mulReference                two doubles
 //   4 ext::add / ext::addReference                two doubles
 //   5 roundDecimal / roundDecimalReference        a double, places byte1 % 12 - 3
@@ -76,8 +77,23 @@ void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asFiel
   if (!sameBits(chosen, reference)) differ("parseFieldDecimal", chosen, reference);
 }
 
+// A price as ROUND or a field leaves it, from the payload's double taken as whole hundredths
+// (below 10^9, the sign from bit 63), moved by -4 to 4 ulps: the edges of the price route's
+// whole-number test.
+double priceAt(double bitsOf, uint8_t steps) {
+  const uint64_t bits = std::bit_cast<uint64_t>(bitsOf);
+  double x = ext::div(static_cast<double>(bits % 1000000000), 100.0);
+  for (int i = steps % 9 - 4; i != 0; i += i > 0 ? -1 : 1) {
+    x = std::nextafter(x, i > 0 ? HUGE_VAL : 0.0);
+  }
+  return (bits >> 63) != 0 ? -x : x;
+}
+
 void fieldText(const uint8_t* payload, size_t size, uint8_t parameter) {
-  const double x = doubleAt(payload, size, 0);
+  // Byte 9, when present and odd, makes the double a price (priceAt).
+  const bool price = size > 9 && (payload[9] & 1) != 0;
+  const double x =
+      price ? priceAt(doubleAt(payload, size, 0), payload[9] >> 1) : doubleAt(payload, size, 0);
   const int length = 1 + (size > 8 ? payload[8] % 40 : 10);
   const int decimals = parameter % 13 - 1;  // -1 counts as 0
   Value v;

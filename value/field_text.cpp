@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "value/eight_digits.h"
 #include "value/extended.h"
 #include "value/powers_of_ten.h"
@@ -244,11 +248,10 @@ bool roundsUp(Unsigned scaled, int shift, bool& up) {
   return up || fraction100 < 39 * one;
 }
 
-// writeDecimal for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the usual price field. The
-// text is put together in a register and stored in a few overlapping pieces, with no loop
-// over digits and no count of them: this runs once per record of a table pass, where every
-// instruction counts. Inline, so that a constant D (every price has 2) makes every shift a
-// constant.
+// writeDecimal for n < 10^8, 1 to 6 decimals and 9 to 16 bytes: the short fields, negative
+// prices among them (usualPriceToFieldText takes the others). The text is put together in a
+// register and stored in a few overlapping pieces, with no loop over digits and no count of
+// them.
 //
 // Eight digits and the point take nine bytes, so the text fits any such field unless it
 // needs a tenth byte: a sign before eight digits in a field of nine.
@@ -436,24 +439,107 @@ inline bool shownUnits(double magnitude, int D, uint64_t& n) {
 //   not 0, and overflowing when digits and sign do not fit the integer part.
 namespace {
 
-// The usual price, which both numberToFieldTextFast and numberToFieldText try first, in the
-// order its checks fail least: a floating-point number with 2 decimals in a field of 9 to 16
-// bytes, below 10^8 units once multiplied out (so far below the bound above), with a
-// fraction the double product decides. False, writing nothing, for every other shape. It
-// calls nothing and needs no frame.
-[[gnu::always_inline]] inline bool usualPriceToFieldText(const Value& v, char* out, int length,
-                                                         int decimals, bool& fitted) {
-  if (v.kind() == Kind::Double && decimals == 2 && static_cast<unsigned>(length - 9) < 8 &&
-      v.width() != kWidthThatNeverFits) [[likely]] {
-    const double x = v.asDouble();
-    const double t = std::fabs(x) * 100;
-    uint64_t n;
-    if (t < 99999999.0 && unitsOfProduct(t, n)) [[likely]] {  // n at most 99999999
-      fitted = writeShortDecimal(static_cast<uint32_t>(n), x < 0, out, length, 2);
-      return true;
+// The digits of every number below 1000 in three bytes and a fourth, in the three ways the
+// usual price puts a group of three integer digits: after the thousands ("007."), as the
+// only group, ending with the units digit that always shows ("  7.", "  0."), and as the
+// thousands before another group ("  7", and blanks for 0). The fourth byte of the groups
+// that end with the units digit is the point. The first two ways share one array, and the
+// thousands group says which of them follows it (an index, 0 or 1000): the choice is a load,
+// not a branch, and amounts on either side of 1000 mix in a table. 16 KiB, of which a price
+// pass touches the lines of the groups its amounts have.
+struct ThousandsGroup {
+  char digits[4];
+  uint32_t unitsWay;  // where the units group of a number with these thousands is: 0 or 1000
+};
+struct ThreeDigitGroups {
+  char unitsGroup[2000][4];  // afterThousands, then unitsOnly
+  ThousandsGroup thousands[1000];
+};
+constexpr int kAfterThousands = 0, kUnitsOnly = 1000;
+
+constexpr ThreeDigitGroups makeThreeDigitGroups() {
+  ThreeDigitGroups g{};
+  for (int i = 0; i < 1000; ++i) {
+    const char digits[3] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                            static_cast<char>('0' + i % 10)};
+    const int shown = i >= 100 ? 3 : i >= 10 ? 2 : 1;  // the units digit shows for 0 too
+    for (int j = 0; j < 3; ++j) {
+      g.unitsGroup[kAfterThousands + i][j] = digits[j];
+      g.unitsGroup[kUnitsOnly + i][j] = j >= 3 - shown ? digits[j] : ' ';
+      g.thousands[i].digits[j] = i != 0 && j >= 3 - shown ? digits[j] : ' ';
     }
+    g.unitsGroup[kAfterThousands + i][3] = '.';
+    g.unitsGroup[kUnitsOnly + i][3] = '.';
+    g.thousands[i].digits[3] = ' ';
+    g.thousands[i].unitsWay = i != 0 ? kAfterThousands : kUnitsOnly;
   }
-  return false;
+  return g;
+}
+
+constexpr ThreeDigitGroups kThreeDigitGroups = makeThreeDigitGroups();
+
+// The nearest whole number to t for 0 <= t < 10^8; outside, a number that is not below 10^8
+// (the conversion gives the sign bit alone for a t it cannot represent, NaN included, and a
+// negative number, huge as unsigned, for a t that rounds below 0). Any whole number within 1 of
+// t serves the caller, whatever the rounding mode. 64 bits where the machine has them: no
+// widening afterwards.
+[[gnu::always_inline]] inline uint64_t nearestWhole(double t) {
+#if (defined(__SSE2__) && defined(__x86_64__)) || defined(_M_X64)
+  return static_cast<uint64_t>(_mm_cvtsd_si64(_mm_set_sd(t)));
+#elif defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_cvtsd_si32(_mm_set_sd(t)));
+#else
+  if (!(t > -1.0 && t < 1e8)) return 100000000;
+  return static_cast<uint64_t>(static_cast<int64_t>(std::nearbyint(t)));
+#endif
+}
+
+// The usual price, which both numberToFieldTextFast and numberToFieldText try first: a
+// floating-point number with 2 decimals in a field of 9 to 16 bytes, not negative (or so
+// little below 0 that it shows as 0.00), below 10^8 hundredths, whose product by 100 lies
+// within 0.38 of a whole number n (an amount ROUND left with 2 decimals is within a few ulps
+// of one). Why the text is the rule's:
+// - For v >= 0, t = v * 100 rounded is below 2^44, so (the argument of unitsOfProduct) the
+//   shown number of hundredths is floor(t) when frac(t) < 0.38, floor(t) + 1 when above 0.52.
+//   With |t - n| < 0.38, either t >= n and frac(t) = t - n < 0.38, floor(t) = n, or t < n
+//   and frac(t) = 1 - (n - t) > 0.62, floor(t) + 1 = n: the shown number is n.
+// - The test is of the exact difference: n is a double exactly; for n >= 1 and t within
+//   [n / 2, 2n] the difference t - n is exact (Sterbenz), outside it both the exact and the
+//   rounded difference are at least 1/2; for n = 0 it is t itself.
+// - A value below 0 with t above -0.38 (n = 0; -0 among them) shows only zeros, 0.00, and
+//   the rule gives such a number no sign; every other negative value has n negative, not
+//   below 10^8 as unsigned.
+// - n < 10^8 has at most six integer digits and the point and two decimals, nine bytes: it
+//   fits every such field, right-aligned after blanks, the units digit always shown, which is
+//   what writeShortDecimal writes (the groups above put the same bytes there).
+// False, writing nothing, for every other shape. It calls nothing and needs no frame.
+[[gnu::always_inline]] inline bool usualPriceToFieldText(const Value& v, char* out, int length,
+                                                         int decimals) {
+  // The bytes before the last nine, 0 to 7 (unsigned, so that a shorter field is many).
+  const unsigned before = static_cast<unsigned>(length - 9);
+  if (v.kind() != Kind::Double || decimals != 2 || before >= 8 || v.width() == kWidthThatNeverFits)
+    return false;
+  const double t = v.asDouble() * 100;
+  const uint64_t n = nearestWhole(t);
+  // (t is a number here: the conversion of NaN is not below 10^8.)
+  if (n >= 100000000 || std::fabs(t - static_cast<double>(n)) >= 0.38) return false;
+  // n / 100 and units / 1000 as multiply-and-shift divisions: 1374389535 / 2^37 exceeds
+  // 1 / 100 by less than 2^-37, and 4294968 / 2^32 exceeds 1 / 1000 by less than 2^-32; times
+  // n < 10^8 (units < 10^6) the excess stays below 1 / 100 (1 / 1000), the least distance
+  // from a quotient that is not whole to the next whole number.
+  const uint32_t units = static_cast<uint32_t>((n * 1374389535) >> 37);
+  const uint32_t cents = static_cast<uint32_t>(n) - units * 100;
+  const uint32_t thousands = static_cast<uint32_t>((uint64_t{units} * 4294968) >> 32);
+  const uint32_t below = units - thousands * 1000;
+  const ThreeDigitGroups& g = kThreeDigitGroups;
+  char* const nine = out + before;
+  // The blanks before the nine bytes (at most 7 of them), the thousands, the group of the
+  // units with the point, and the two decimals (the digits of a group after its "0").
+  std::memcpy(out, "        ", 8);
+  std::memcpy(nine, g.thousands[thousands].digits, 4);
+  std::memcpy(nine + 3, g.unitsGroup[g.thousands[thousands].unitsWay + below], 4);
+  std::memcpy(nine + 7, g.unitsGroup[kAfterThousands + cents] + 1, 2);
+  return true;
 }
 
 // numberToFieldText for every shape but the usual price: the fast way where it applies, the
@@ -468,18 +554,16 @@ namespace {
 }  // namespace
 
 FastFieldText numberToFieldTextFast(const Value& v, char* out, int length, int decimals) {
-  bool fitted;
-  if (usualPriceToFieldText(v, out, length, decimals, fitted)) [[likely]]
-    return outcome(fitted);
+  if (usualPriceToFieldText(v, out, length, decimals)) [[likely]]
+    return FastFieldText::Fitted;
   return otherShapesToFieldText(v, out, length, decimals);
 }
 
 // The one choice between the fast way and the reference. Every other shape goes on out of
 // line, so that a price field written in a table pass costs one call.
 bool numberToFieldText(const Value& v, char* out, int length, int decimals) {
-  bool fitted;
-  if (usualPriceToFieldText(v, out, length, decimals, fitted)) [[likely]]
-    return fitted;
+  if (usualPriceToFieldText(v, out, length, decimals)) [[likely]]
+    return true;
   return otherShapesOrReference(v, out, length, decimals);
 }
 

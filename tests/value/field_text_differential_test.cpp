@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "differential.h"
 #include "value/extended.h"
@@ -97,6 +98,94 @@ std::string unitsText(bool negative, uint64_t n, int length, int decimals) {
   digits = std::to_string(n) + digits;
   if (negative && digits.find_first_not_of("0.") != std::string::npos) digits = "-" + digits;
   return std::string(static_cast<size_t>(length) - digits.size(), ' ') + digits;
+}
+
+// The price field near the edges of the whole-number test of its first route: products by
+// 100 at 0.38 from a whole number and either side of it, halves and past them; whole numbers where
+// a digit group begins or ends (999.99 and 1000.00, 99999.99 and 100000.00, the largest below 10^8
+// hundredths and 10^8 itself); small negative amounts that show only zeros, and the first that
+// shows a sign; each in every field length the route takes and beside it. Both the chooser and the
+// fast way must give the rule's bytes.
+TEST(FieldTextDifferentialTest, PricesAtTheEdgesOfTheWholeNumberTestAreTheRule) {
+  const DifferentialSeed seed(0x38);
+  std::mt19937_64 random(seed.value());
+  std::vector<double> wholes = {0,        1,        9,        10,        99,       100,     999,
+                                1000,     99999,    100000,   100001,    999999,   1000000, 9999999,
+                                10000000, 99999998, 99999999, 100000000, 100000001};
+  for (int i = 0; i < 200; ++i) wholes.push_back(static_cast<double>(random() % 100000000));
+  const double offsets[] = {0,     1e-9, 0.2,    0.3799, 0.37999999, 0.38, 0.38000001,
+                            0.381, 0.45, 0.4999, 0.5,    0.5001,     0.52, 0.62};
+  std::vector<double> values;
+  for (double whole : wholes) {
+    for (double offset : offsets) {
+      for (double sign : {1.0, -1.0}) {
+        const double x = sign * (whole + offset) / 100;
+        const double y = sign * (whole - offset) / 100;
+        for (double v : {x, y, std::nextafter(x, 0.0), std::nextafter(x, HUGE_VAL),
+                         std::nextafter(y, 0.0), std::nextafter(y, -HUGE_VAL)}) {
+          values.push_back(v);
+        }
+      }
+    }
+    // As ROUND leaves an amount, and a half hundredth as a field holds it, which the rule
+    // may round up though the double falls short of it (8.995).
+    for (double v : {ext::div(whole, 100.0), ext::div(10 * whole + 5, 1000.0)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (double v : {0.0, -0.0, -0.0049, -0.0038, -0.00379999, -0.004999999, -0.005, -0.0051}) {
+    values.push_back(v);
+  }
+  for (double special : kSpecialDoubles) values.push_back(special);
+
+  for (const double x : values) {
+    for (int length = 8; length <= 17 && !HasFailure(); ++length) {
+      for (uint16_t width : {uint16_t{10}, uint16_t{99}}) {
+        const Value v = Value::floating(x, width, 2);
+        fastTextIsTheRule(v, length, 2);
+        char chosen[20], reference[20];
+        const bool chosenFits = numberToFieldText(v, chosen, length, 2);
+        const bool referenceFits = numberToFieldTextReference(v, reference, length, 2);
+        EXPECT_EQ(std::string(chosen, static_cast<size_t>(length)),
+                  std::string(reference, static_cast<size_t>(length)))
+            << shown(x) << " in " << length << ",2";
+        EXPECT_EQ(chosenFits, referenceFits) << shown(x) << " in " << length << ",2";
+      }
+    }
+  }
+}
+
+// Every amount of hundredths below 2 * 10^5 (every units group, with and without thousands,
+// every two decimals) and a sample with each count of thousands up to 999, as a field or
+// ROUND leaves it, shows its digits in every price field.
+TEST(FieldTextDifferentialTest, EveryDigitGroupOfThePriceFieldShowsItsDigits) {
+  const DifferentialSeed seed(0x1000);
+  std::mt19937_64 random(seed.value());
+  std::vector<uint64_t> amounts;
+  for (uint64_t n = 0; n < 200000 / kScale; ++n) amounts.push_back(n);
+  for (uint64_t thousands = 0; thousands < 1000; ++thousands) {
+    for (int i = 0; i < 20 / kScale; ++i) amounts.push_back(thousands * 100000 + random() % 100000);
+  }
+  int failures = 0;
+  for (const uint64_t n : amounts) {
+    const double amount = ext::div(static_cast<double>(n), 100.0);
+    for (int length = 9; length <= 16 && failures < 10; ++length) {
+      // Negative amounts take another route; every seventh is enough beside it, and the
+      // sign before six integer digits has no room in 9 bytes.
+      for (const bool negative : {false, n % 7 == 0 && (length > 9 || n < 10000000)}) {
+        const std::string expected = unitsText(negative, n, length, 2);
+        char out[20];
+        const bool fits =
+            numberToFieldText(Value::floating(negative ? -amount : amount, 10, 2), out, length, 2);
+        if (!fits || std::string(out, static_cast<size_t>(length)) != expected) {
+          ADD_FAILURE() << "\"" << expected << "\": \""
+                        << std::string(out, static_cast<size_t>(length)) << "\"";
+          ++failures;
+        }
+      }
+    }
+  }
 }
 
 // Every two-decimal amount below 10^12, as a field or ROUND leaves it, written with 1 or 0
