@@ -101,19 +101,8 @@ struct FloatingResult {
 [[gnu::always_inline]] inline bool divideFast(const NumericContext& ctx, const Value& a,
                                               const Value& b, FloatingResult& quotient) {
   if (b.kind() != Kind::Integer) return false;
-  const int64_t divisor = b.asInt64();
-  int k;
-  if (divisor == 100) {
-    k = 2;
-  } else if (divisor == 10) {
-    k = 1;
-  } else if (divisor == 1000) {
-    k = 3;
-  } else if (divisor == 1) {
-    k = 0;
-  } else {
-    return false;
-  }
+  const int k = smallPowerOfTenExponent(b.asInt64());
+  if (k < 0) return false;
   double dividend;
   if (a.kind() == Kind::Double) {
     dividend = a.asDouble();

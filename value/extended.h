@@ -129,18 +129,8 @@ inline double divideByPowerOfTen(double d, int k) { return d / kPowersOfTen[k]; 
 // dividend below 2^-1000 other than zero, and an infinite or NaN dividend decline, and div
 // takes the rule's way.
 inline bool divFast(double a, double b, double& quotient) {
-  int k;
-  if (b == 100.0) {
-    k = 2;
-  } else if (b == 10.0) {
-    k = 1;
-  } else if (b == 1000.0) {
-    k = 3;
-  } else if (b == 1.0) {
-    k = 0;
-  } else {
-    return false;
-  }
+  const int k = smallPowerOfTenExponent(b);
+  if (k < 0) return false;
   const double m = a < 0 ? -a : a;
   if (!(m >= 0x1p-1000 && m <= std::numeric_limits<double>::max()) && a != 0.0) [[unlikely]]
     return false;

@@ -56,6 +56,14 @@ constexpr bool exactWhereIntegersReach() {
 }
 }  // namespace powers_of_ten_detail
 
+// k for a divisor d = 10^k with k from 0 to 3 (a rate in percent, a field's decimals), the
+// divisors that the divisions' fast routes take; -1 for every other d. The most frequent,
+// 100, is asked first.
+template <class Number>
+constexpr int smallPowerOfTenExponent(Number d) {
+  return d == 100 ? 2 : d == 10 ? 1 : d == 1000 ? 3 : d == 1 ? 0 : -1;
+}
+
 // The scaling steps read these as exact values: the double and the integer of each power agree.
 static_assert(powers_of_ten_detail::exactWhereIntegersReach());
 static_assert(kPowersOfTen[22] == 1e22 && kPowersOfTen[308] == 1e308);
