@@ -6,7 +6,8 @@
 // length, places, kind), and the rest is the payload: the text for the readers, the bits of
 // one or two doubles (little-endian, missing bytes zero) for the others.
 //   0 parseNumber / parseNumberReference          the payload as a text
-//   1 parseFieldDecimal(Fast) / ...Reference      the payload as a field of byte1 % 5 decimals
+//   1 parseFieldDecimal(Fast), readFieldDecimalWord / parseFieldDecimalReference
+//                                                 the payload as a field of byte1 % 5 decimals
 //   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width
 //   3 ext::mul / ext::mulReference                two doubles
 //   4 ext::add / ext::addReference                two doubles
@@ -66,6 +67,9 @@ void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asFiel
   double fast;
   if (parseFieldDecimalFast(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
     differ("parseFieldDecimalFast", fast, reference);
+  }
+  if (readFieldDecimalWord(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
+    differ("readFieldDecimalWord", fast, reference);
   }
   const double chosen = parseFieldDecimal(text.get(), size, decimals);
   if (!sameBits(chosen, reference)) differ("parseFieldDecimal", chosen, reference);
