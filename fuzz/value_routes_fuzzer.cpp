@@ -5,7 +5,8 @@
 // Input: byte 0 chooses the pair (its value modulo 7), byte 1 a parameter (decimals, field
 // length, places, kind), and the rest is the payload: the text for the readers, the bits of
 // one or two doubles (little-endian, missing bytes zero) for the others.
-//   0 parseNumber / parseNumberReference          the payload as a text
+//   0 parseNumber, parseShortIntegerFast / parseNumberReference
+//                                                 the payload as a text
 //   1 parseFieldDecimal(Fast), readFieldDecimalWord / parseFieldDecimalReference
 //                                                 the payload as a field of byte1 % 5 decimals
 //   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width
@@ -59,6 +60,11 @@ void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asFiel
         !sameBits(fast.real, reference.real) || fast.decimals != reference.decimals ||
         fast.width != reference.width) {
       differ("parseNumber", fast.real, reference.real);
+    }
+    int32_t integer;
+    if (parseShortIntegerFast(text.get(), size, integer) &&
+        (reference.isDouble || integer != reference.integer)) {
+      differ("parseShortIntegerFast", integer, reference.real);
     }
     return;
   }

@@ -27,6 +27,44 @@ ParsedNumber parseNumber(const char* text, size_t length);
 // reference parseNumber is held against. Same contract.
 ParsedNumber parseNumberReference(const char* text, size_t length);
 
+// The integer parseNumber gives a short text that holds no point: VAL reads a rate ("22",
+// "7 ", "zw") or a count this way. Takes texts of 1 to 9 bytes with no point anywhere and no
+// blank but the space before the number, and returns false, setting nothing, for any other.
+//
+// Why it is the rule's value: with no point in a text of at most 10 bytes parseNumber takes
+// its first road, the integer of the digits after the blanks and the sign (0 without any),
+// negated for a minus; what follows the digits plays no part. Here the spaces are skipped
+// (a tab, line feed, vertical tab, form feed or carriage return where the number would begin
+// is a blank this leaves to the rule), the sign is read and the at most 9 digits, below
+// 10^9, are gathered as parseNumber gathers them, and fit 32 bits either sign. The rest of
+// the text is only searched for a point.
+inline bool parseShortIntegerFast(const char* text, size_t length, int32_t& value) {
+  if (length - 1 > 8) return false;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = s + length;
+  bool negative = false;
+  if (*s - unsigned{'0'} > 9) {  // not the usual digit first: spaces, a sign, or no number
+    while (*s == ' ') {
+      if (++s == end) {
+        value = 0;
+        return true;
+      }
+    }
+    if (*s - unsigned{'\t'} <= '\r' - '\t') return false;
+    negative = *s == '-';
+    if (negative || *s == '+') ++s;
+  }
+  uint32_t digits = 0;
+  for (unsigned digit; s != end && (digit = *s - unsigned{'0'}) <= 9; ++s) {
+    digits = digits * 10 + digit;
+  }
+  for (; s != end; ++s) {
+    if (*s == '.') return false;
+  }
+  value = negative ? -static_cast<int32_t>(digits) : static_cast<int32_t>(digits);
+  return true;
+}
+
 // The value of a numeric field text with `decimals` decimals: what parseNumber gives it.
 // parseFieldDecimalFast takes a shorter road for the shape nearly every such field holds
 // (blanks, an optional minus, digits, the point in its place and exactly `decimals` digits,
