@@ -152,6 +152,8 @@ EncodeStatus encodeDate(const FieldDescription& f, uint8_t* p, const Value& v) {
 // known size for each length, so that building the text calls nothing.
 template <size_t N>
 Value textOfLength(const uint8_t* p) {
+  // A field within a record is never at address 0: std::string need not check for it.
+  if (p == nullptr) __builtin_unreachable();
   return Value::text(std::string_view(reinterpret_cast<const char*>(p), N));
 }
 template <size_t... N>
@@ -163,9 +165,10 @@ constexpr auto kShortText = shortTextReaders(std::make_index_sequence<16>());
 }  // namespace
 
 Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
-  if (f.kind == FieldKind::Numeric && f.decimals != 0) {
-    // The usual text, read in place; the width is the length less the point and the
-    // decimals, at least 4 in the fields of 8 to 16 bytes and 1 to 3 decimals it reads.
+  if (f.kind == FieldKind::Numeric) {
+    // The usual text with decimals, read in place; the width is the length less the point
+    // and the decimals, at least 4 in the fields of 8 to 16 bytes and 1 to 3 decimals it
+    // reads.
     double v;
     if (readFieldDecimalWord(reinterpret_cast<const char*>(record + f.offset), f.length, f.decimals,
                              v)) [[likely]] {
@@ -173,7 +176,7 @@ Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
       value.setWidth(static_cast<uint16_t>(f.length - f.decimals - 1));
       return value;
     }
-    return decodeNumericWithDecimals(f, record);
+    if (f.decimals != 0) return decodeNumericWithDecimals(f, record);
   }
   if (f.kind == FieldKind::Character && f.length < kShortText.size()) {
     return kShortText[f.length](record + f.offset);
