@@ -7,7 +7,8 @@
 // one or two doubles (little-endian, missing bytes zero) for the others.
 //   0 parseNumber, parseShortIntegerFast / parseNumberReference
 //                                                 the payload as a text
-//   1 parseFieldDecimal(Fast), readFieldDecimalWord / parseFieldDecimalReference
+//   1 parseFieldDecimal(Fast), readFieldDecimalWord, readFieldDecimalAcross
+//     / parseFieldDecimalReference
 //                                                 the payload as a field of byte1 % 5 decimals
 //   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width
 //   3 ext::mul / ext::mulReference                two doubles
@@ -76,6 +77,9 @@ void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asFiel
   }
   if (readFieldDecimalWord(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
     differ("readFieldDecimalWord", fast, reference);
+  }
+  if (readFieldDecimalAcross(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
+    differ("readFieldDecimalAcross", fast, reference);
   }
   const double chosen = parseFieldDecimal(text.get(), size, decimals);
   if (!sameBits(chosen, reference)) differ("parseFieldDecimal", chosen, reference);

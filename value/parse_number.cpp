@@ -305,8 +305,23 @@ bool readFieldDecimalBytewise(const unsigned char* p, size_t length, uint32_t de
 
 }  // namespace
 
+bool readFieldDecimalAcross(const char* text, size_t length, uint32_t decimals, double& value) {
+  if (length - 8 > 8) return false;
+  switch (decimals) {
+    case 2:
+      return field_word::readWordsAcross<2>(text, length, value);
+    case 1:
+      return field_word::readWordsAcross<1>(text, length, value);
+    case 3:
+      return field_word::readWordsAcross<3>(text, length, value);
+    default:
+      return false;
+  }
+}
+
 bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
   return readFieldDecimalWord(text, length, decimals, value) ||
+         readFieldDecimalAcross(text, length, decimals, value) ||
          readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
                                   value);
 }
@@ -315,6 +330,7 @@ bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, d
 [[gnu::noinline]] double parseFieldDecimalOtherwise(const char* text, size_t length,
                                                     uint32_t decimals) {
   double value;
+  if (readFieldDecimalAcross(text, length, decimals, value)) return value;
   return readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
                                   value)
              ? value

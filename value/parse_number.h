@@ -119,6 +119,39 @@ uint64_t overNine(uint64_t values) {
   return (values | (values + Point<D>::kOverNine)) & kTopBits;
 }
 
+// readFieldDecimalAcross (below) for D decimals, once the field's length is known to be 8 to
+// 16: the last eight bytes are digits and the point alone, and the bytes before them, the
+// head, are blanks, a minus or none, and digits, not blanks alone.
+template <uint32_t D>
+bool readWordsAcross(const char* text, size_t length, double& value) {
+  using P = Point<D>;
+  uint64_t first8, last8;
+  std::memcpy(&first8, text, 8);
+  std::memcpy(&last8, text + length - 8, 8);
+  const uint64_t inHead = kBeforeLastEight[length];
+  if (((first8 ^ kBlanks) & inHead) == 0) return false;
+  uint64_t values = last8 ^ P::kToValues;
+  if (overNine<D>(values) != 0) return false;
+  values += (values & P::kBeforePoint) * 255;
+  // The head is the first length - 8 bytes (1 to 8) of first8, and holds something other than
+  // blanks: `first` is 8 x the first such byte.
+  const auto first = static_cast<uint32_t>(__builtin_ctzll((first8 ^ kBlanks) & inHead)) & ~7u;
+  uint64_t head = ((first8 ^ (kEachByte * '0')) & inHead) >> first << first;
+  constexpr uint64_t kOverNineInHead = kEachByte * 0x76;
+  bool negative = false;
+  if (((head | (head + kOverNineInHead)) & kTopBits) != 0) {
+    if (((first8 >> first) & 0xFF) != '-') return false;
+    head ^= uint64_t{'-' ^ '0'} << first;
+    if (((head | (head + kOverNineInHead)) & kTopBits) != 0) return false;
+    negative = true;
+  }
+  // The head's digits moved to the top of the word are its value's units, tens, ...
+  const uint64_t high = valueOfEightDigits(head << (64 - 8 * (length - 8)));
+  const auto whole = static_cast<int64_t>(high * 10000000 + valueOfEightDigits(values));
+  value = static_cast<double>(negative ? -whole : whole) / P::kDivisor;
+  return true;
+}
+
 // readFieldDecimalWord (below) for D decimals, once the field's length is known to be 8 to 16.
 template <uint32_t D>
 [[gnu::always_inline]] inline bool readWord(const char* text, size_t length, double& value) {
@@ -145,31 +178,37 @@ template <uint32_t D>
 }  // namespace field_word
 
 // The usual field in two loads: blanks, an optional minus, digits, the point in its place and
-// exactly `decimals` (1 to 3) digits, in a field of 8 to 16 bytes whose text beyond the
-// blanks lies within its last eight bytes (a price below 10^7 in N10,2, say). Returns false,
-// setting nothing, for any other text or field.
+// exactly `decimals` (1 to 3) digits, in a field of 8 to 16 bytes (so at most 15 digits),
+// the number within the last eight bytes (readFieldDecimalWord) or beginning before them
+// (readFieldDecimalAcross). Each returns false, setting nothing, for any other text or field.
 //
 // Why the value is the rule's: the text is blanks (spaces), a minus or none, a run of digits,
 // the point and the decimals to the field's end. The rule skips the blanks, takes the minus,
-// gathers the at most 7 digits (either side of the point) into an integer below 10^7, negates
-// it as an integer (so "-0.00" is +0) and converts it to double, exactly, then divides once
-// by 10^decimals (ext::div of a whole number by 10, 100 or 1000: one double division, as
-// divFast argues). This does the same with the integer of the digits.
+// gathers the at most 15 digits (either side of the point) into an integer below 10^15,
+// negates it as an integer (so "-0.00" is +0) and converts it to double, exactly (below
+// 2^53), then divides once by 10^decimals (ext::div of a whole number by 10, 100 or 1000: one
+// double division, as divFast argues). This does the same with the integer of the digits.
 //
-// Why exactly that shape passes: the first eight bytes are loaded and the ones before the
-// last eight must be blanks. In the last eight, `first` is 8 x the first byte that is not a
-// blank, at most the point's byte (its bit is forced in), and the bytes below it are blanks,
-// cleared to zero. Xor'ing kToValues gives each digit its value and the point 0; every other
-// byte, a blank among the digits included, becomes something else: above 9, or above 0 in
-// the point's byte. overNine marks exactly those: the lowest such byte gets no carry from
-// below (bytes up to 9, and 0 at the point, stay under 0x80 when kOverNine is added), so
-// its top bit is set, and a byte of 0x80 or more is marked by itself. With no mark the text is
-// blanks, digits, the point, digits. With marks, the shape may still hold with a minus in the
-// first byte: the minus is turned into a zero (its value 0x1D, xor 0x1D) and the word is
-// checked again; a minus in the point's byte becomes 0x1E there and fails. The bytes before
-// the point then move one byte up over it, the point's 0 vanishing (they are whole bytes of
-// 0 to 9 in separate lanes: adding 255 times them is shifting them up), and the eight digit
-// values, a leading zero first, give the integer (valueOfEightDigits).
+// Why exactly that shape passes: the first and the last eight bytes are loaded. When the
+// bytes before the last eight are blanks (a price below 10^7 in N10,2, say), the number lies
+// in the last eight. There `first` is 8 x the first byte that is not a blank, at most the
+// point's byte (its bit is forced in), and the bytes below it are blanks, cleared to zero.
+// Xor'ing kToValues gives each digit its value and the point 0; every other byte, a blank
+// among the digits included, becomes something else: above 9, or above 0 in the point's
+// byte. overNine marks exactly those: the lowest such byte gets no carry from below (bytes up
+// to 9, and 0 at the point, stay under 0x80 when kOverNine is added), so its top bit is set,
+// and a byte of 0x80 or more is marked by itself. With no mark the text is blanks, digits,
+// the point, digits. With marks, the shape may still hold with a minus in the first byte:
+// the minus is turned into a zero (its value 0x1D, xor 0x1D) and the word is checked again; a
+// minus in the point's byte becomes 0x1E there and fails. The bytes before the point then
+// move one byte up over it, the point's 0 vanishing (they are whole bytes of 0 to 9 in
+// separate lanes: adding 255 times them is shifting them up), and the eight digit values, a
+// leading zero first, give the integer (valueOfEightDigits).
+// readFieldDecimalAcross reads the same shape where the number begins before the last eight
+// bytes (and declines where it does not): the last eight must then pass the same check with
+// no blank or minus in them, and the bytes before them the same check without a point; their
+// digits are the integer's upper part, times 10^7. parseFieldDecimal tries it out of line,
+// after readFieldDecimalWord.
 [[gnu::always_inline]] inline bool readFieldDecimalWord(const char* text, size_t length,
                                                         uint32_t decimals, double& value) {
   if (length - 8 > 8) return false;
@@ -184,6 +223,8 @@ template <uint32_t D>
       return false;
   }
 }
+
+bool readFieldDecimalAcross(const char* text, size_t length, uint32_t decimals, double& value);
 
 // parseFieldDecimal for every text readFieldDecimalWord does not read.
 double parseFieldDecimalOtherwise(const char* text, size_t length, uint32_t decimals);

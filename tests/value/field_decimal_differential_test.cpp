@@ -113,10 +113,11 @@ TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
 
 // The two-load reader of the usual field (readFieldDecimalWord, inside parseFieldDecimal and
 // parseFieldDecimalFast) at the edges of its argument: fields of 7 to 17 bytes with 0 to 4
-// decimals, holding the widest text it reads (seven digits, with and without a minus), a
-// minus right before the point, one digit, zero and minus zero, a digit just before the last
-// eight bytes, and each of those with every byte value in turn at every place. Where it reads
-// a text, the value is the rule's to the last bit; it reads every unchanged text of its shape.
+// decimals, holding the widest text that fits the last eight bytes (with and without a
+// minus), one that begins just before them, one that fills the field, a minus right before
+// the point, one digit, zero and minus zero, and each of those with every byte value in turn
+// at every place. Where it reads a text, the value is the rule's to the last bit; it reads
+// every unchanged text in fields of 8 to 16 bytes with 1 to 3 decimals.
 TEST(FieldDecimalDifferentialTest, TheWordReaderOnEveryByteAtEveryPlace) {
   const DifferentialSeed seed(13);
   std::mt19937_64 random(seed.value());
@@ -132,9 +133,11 @@ TEST(FieldDecimalDifferentialTest, TheWordReaderOnEveryByteAtEveryPlace) {
         bool minus;
         bool zero;  // all digits 0
       };
-      const Shape shapes[] = {{room, false, false},    {room - 1, true, false}, {0, true, false},
-                              {1, false, false},       {1, true, true},         {1, false, true},
-                              {room + 1, false, false}};
+      const Shape shapes[] = {
+          {room, false, false},     {room - 1, true, false}, {0, true, false},
+          {1, false, false},        {1, true, true},         {1, false, true},
+          {room + 1, false, false}, {room, true, false},     {point, false, false},
+          {point - 1, true, false}, {point - 1, false, true}};
       for (const Shape& shape : shapes) {
         if (shape.digits + shape.minus > point) continue;
         std::string text(length, ' ');
@@ -143,9 +146,11 @@ TEST(FieldDecimalDifferentialTest, TheWordReaderOnEveryByteAtEveryPlace) {
         if (shape.minus) text[point - shape.digits - 1] = '-';
         if (decimals > 0) text[point] = '.';
         for (uint32_t at = point + 1; at < length; ++at) text[at] = digit();
-        const bool itsShape = inDomain && shape.digits + shape.minus <= room;
+        const bool itsShape = inDomain;
         double value = 0.0;
-        EXPECT_EQ(readFieldDecimalWord(text.data(), length, decimals, value), itsShape)
+        EXPECT_EQ(readFieldDecimalWord(text.data(), length, decimals, value) ||
+                      readFieldDecimalAcross(text.data(), length, decimals, value),
+                  itsShape)
             << '"' << text << "\" in N" << length << "," << decimals;
         ASSERT_NO_FATAL_FAILURE(expectTheRule(text, decimals, decimals >= 1 && decimals <= 3));
         for (uint32_t at = 0; at < length; ++at) {
@@ -153,10 +158,12 @@ TEST(FieldDecimalDifferentialTest, TheWordReaderOnEveryByteAtEveryPlace) {
             std::string changed = text;
             changed[at] = static_cast<char>(byte);
             const double expected = parseFieldDecimalReference(changed.data(), length);
-            if (readFieldDecimalWord(changed.data(), length, decimals, value)) {
-              ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
-                  << '"' << changed << "\" in N" << length << "," << decimals << ": " << value
-                  << " instead of " << expected;
+            for (const auto reader : {readFieldDecimalWord, readFieldDecimalAcross}) {
+              if (reader(changed.data(), length, decimals, value)) {
+                ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+                    << '"' << changed << "\" in N" << length << "," << decimals << ": " << value
+                    << " instead of " << expected;
+              }
             }
             ASSERT_NO_FATAL_FAILURE(expectTheRule(changed, decimals, false));
           }
