@@ -21,7 +21,6 @@ enum class EncodeStatus { Done, DataTypeError, DataWidthError };
 // double; date: the day number (0 for anything that is not a valid date); logical: true for
 // T, t, Y or y.
 //
-//
 // A table pass reads a field or two per record: the usual numeric field with decimals and the
 // short character field are read without further calls.
 Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record);
