@@ -15,31 +15,6 @@
 
 namespace przelicz {
 
-namespace {
-
-// A field of the current table by its number when the table has it; otherwise by name, so
-// that a missing field is reported as such.
-struct FieldRef {
-  std::string_view name;
-  int index;
-
-  FieldRef(Process& proc, std::string_view n) : name(n), index(FIELDPOS(proc, n)) {}
-  // `where` is the statement of the pass that reads or assigns the field.
-  Value get(Process& proc, std::source_location where = std::source_location::current()) const {
-    return index > 0 ? FIELDGET(proc, index, where) : FIELDGET(proc, name, where);
-  }
-  void put(Process& proc, const Value& v,
-           std::source_location where = std::source_location::current()) const {
-    if (index > 0) {
-      FIELDPUT(proc, index, v, where);
-    } else {
-      FIELDPUT(proc, name, v, where);
-    }
-  }
-};
-
-}  // namespace
-
 void noteTermination(Process& proc, const std::function<std::string()>& where) {
   try {
     proc.closingNote = "Ended by " + signalName(proc.terminatedBy) + where() + "\n";
@@ -99,7 +74,7 @@ class PassProgress {
 
 void recalculatePrices(Process& proc, PassCounts* counts, std::source_location where) {
   RoutineFrame frame(proc, "PRZELICZ", where);
-  const FieldRef cenaPz(proc, "CENA_PZ"), cenam(proc, "CENAM"), podatek0(proc, "PODATEK0"),
+  const FieldSlot cenaPz(proc, "CENA_PZ"), cenam(proc, "CENAM"), podatek0(proc, "PODATEK0"),
       cena2m(proc, "CENA2M");
   // The literals of the two formulas: 1.1 with one decimal, and the integers 2 and 100.
   const Value onePointOne = Value::floating(1.1, 10, 1);

@@ -27,12 +27,13 @@ set(PRZELICZ_PUBLIC_HEADERS
     platform/platform.h platform/native.h platform/system.h platform/console.h
     core/value.h core/process.h core/settings.h core/call_frames.h core/numeric_context.h
     core/error_record.h core/text_compare.h
-    value/arithmetic.h value/numeric_text.h
+    value/arithmetic.h value/numeric_text.h value/extended.h value/decimal_rounding.h
+    value/powers_of_ten.h
     runtime/startup.h runtime/default_error.h
     table/commands.h table/lock_commands.h table/field_commands.h table/traversal.h
     table/create_commands.h
     screen/colors.h screen/position.h screen/frames.h screen/regions.h screen/text_output.h
-    screen/keyboard.h screen/key_codes.h screen/set.h
+    screen/keyboard.h screen/key_codes.h screen/set.h screen/screen_context.h
     base/routines.h
     util/display_routines.h util/text_files.h util/table_creation.h util/lock_retries.h
     util/file_functions.h)

@@ -14,8 +14,9 @@ namespace przelicz {
 
 class NumericContext {
  public:
-  // The decimals setting (SET DECIMALS) as it stands.
-  virtual int decimalsSetting() const = 0;
+  // The decimals setting (SET DECIMALS) as it stands. Read where the setting lives, with no
+  // call: a division reads it once per record of a table pass.
+  int decimalsSetting() const { return decimals_; }
 
   // Raises the error that `raised` states as a substitutable one: the record is filled as
   // makeError fills it, CANSUBSTITUTE set, and handed to the current handler. Returns the
@@ -27,11 +28,13 @@ class NumericContext {
   void markLine(std::source_location where) { frames_.markLine(where); }
 
  protected:
-  explicit NumericContext(CallFrames& frames) : frames_(frames) {}
+  // `decimals` is where the owner keeps the decimals setting; it outlives this view.
+  NumericContext(CallFrames& frames, const int& decimals) : frames_(frames), decimals_(decimals) {}
   ~NumericContext() = default;
 
  private:
   CallFrames& frames_;
+  const int& decimals_;
 };
 
 }  // namespace przelicz

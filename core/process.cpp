@@ -6,7 +6,7 @@
 namespace przelicz {
 
 Process::Process(Platform& platform)
-    : NumericContext(frames),
+    : NumericContext(frames, settings.decimals),
       platform(platform),
       terminationFlag_(platform.system.terminationFlag()) {}
 

@@ -20,7 +20,7 @@ namespace przelicz {
 
 class WorkAreaRegistry;  // table/work_area_registry.h
 class TableContext;      // table/table_context.h
-struct ScreenState;      // screen/screen_state.h
+class ScreenContext;     // screen/screen_context.h
 class FileHandleTable;   // util/file_handles.h
 
 struct StartupSwitches {
@@ -62,16 +62,17 @@ class Process final : public NumericContext {
   // State that a layer above keeps for the process, made by that layer on first use and
   // reached through it: the files the file functions (FOPEN, FCREATE, ...) hold open
   // (fileHandles(proc)), the tables' view of the process (tableContext(proc)), the work
-  // areas (tables(proc)) and the console state (screenState(proc)). They go in reverse order
-  // of these lines: the console state first, then the work areas (closing their tables),
-  // then the tables' view, then the file handles. The platform outlives them all.
+  // areas (tables(proc)) and the screen's view with the console state (screenContext(proc)).
+  // They go in reverse order of these lines: the console state first, then the work areas
+  // (closing their tables), then the tables' view, then the file handles. The platform
+  // outlives them all.
   std::shared_ptr<FileHandleTable> fileHandles;
   std::shared_ptr<TableContext> tableContext;
   std::shared_ptr<WorkAreaRegistry> workAreas;
-  std::shared_ptr<ScreenState> screen;
+  std::shared_ptr<ScreenContext> screenContext;
 
-  // The numeric operations' view: settings.decimals, and makeError + raiseErrorSubstitute.
-  int decimalsSetting() const override { return settings.decimals; }
+  // The numeric operations' view: settings.decimals (read in place by NumericContext), and
+  // makeError + raiseErrorSubstitute.
   Value raiseSubstitutable(const ErrorSpec& raised) override;
 
   // Writes to the error output chosen at start-up, and to the debugger output.
@@ -99,5 +100,16 @@ class Process final : public NumericContext {
   void quitForTermination(int sig);
   std::vector<std::function<void()>> emergencyHooks_;
 };
+
+// The process's work-area registry, made on first use by the table layer
+// (table/work_area_registry.h). Inline, here where the process is whole: every field read
+// and assignment of a table pass asks for it.
+WorkAreaRegistry& makeTables(Process& proc);
+inline WorkAreaRegistry& tables(Process& proc) {
+  if (proc.workAreas) [[likely]] {
+    return *proc.workAreas;
+  }
+  return makeTables(proc);
+}
 
 }  // namespace przelicz

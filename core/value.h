@@ -23,14 +23,16 @@ using ValueArray = std::vector<Value>;
 // A code block: called with its arguments, returns one value.
 using CodeBlock = std::function<Value(std::span<const Value>)>;
 
+// The kinds that own something (a text, an array, a block, an error record) come last, so
+// that copying or dropping a value asks one comparison of its kind.
 enum class Kind : uint8_t {
   Nil,
   Integer,  // signed 32-bit
   Long,     // signed 64-bit
   Double,   // IEEE 754 double with width and decimals
-  Text,
   Logical,
   Date,  // a day number
+  Text,
   Array,
   Block,
   Object,  // an error record
@@ -163,12 +165,7 @@ class Value {
   bool identical(const Value& other) const;
 
  private:
-  static constexpr bool ownsSomething(Kind k) {
-    constexpr unsigned kOwning =
-        1u << static_cast<unsigned>(Kind::Text) | 1u << static_cast<unsigned>(Kind::Array) |
-        1u << static_cast<unsigned>(Kind::Block) | 1u << static_cast<unsigned>(Kind::Object);
-    return (kOwning >> static_cast<unsigned>(k)) & 1u;
-  }
+  static constexpr bool ownsSomething(Kind k) { return k >= Kind::Text; }
   static constexpr bool holdsInteger(Kind k) {
     return k == Kind::Integer || k == Kind::Long || k == Kind::Date;
   }

@@ -18,6 +18,11 @@ case $(basename "$fuzzer") in
     printf '\3\0\x9a\x99\x99\x99\x99\x99\xf1?\xcd\xcc\xcc\xcc\xcc\x0c=@' >"$corpus/product"
     printf '\4\0\x9a\x99\x99\x99\x99\x99\xf1?\0\0\0\0\0\0\xf0?' >"$corpus/sum"
     printf '\5\5\xcd\xcc\xcc\xcc\xcc\x0c=@' >"$corpus/round"
+    # The value arithmetic: 1.1 * 29.15 with two decimals each, and 22.00 / 100.
+    printf '\x07\x00\x9a\x99\x99\x99\x99\x99\xf1\x3f\x66\x66\x66\x66\x66\x26\x3d\x40\x10\x10\x02' \
+      >"$corpus/value_product"
+    printf '\x07\x01\x00\x00\x00\x00\x00\x00\x36\x40\x05\x00\x00\x00\x00\x00\x00\x00\x10\x03\x02' \
+      >"$corpus/value_quotient"
     ;;
   *)
     python3 "$src/fuzz/seed_corpus.py" "$corpus"

@@ -2,7 +2,7 @@
 // pair, the fast route and its reference (value/README.md lists them), and the two must give
 // the same bytes or bits wherever the fast route takes the input.
 //
-// Input: byte 0 chooses the pair (its value modulo 7), byte 1 a parameter (decimals, field
+// Input: byte 0 chooses the pair (its value modulo 8), byte 1 a parameter (decimals, field
 // length, places, kind), and the rest is the payload: the text for the readers, the bits of
 // one or two doubles (little-endian, missing bytes zero) for the others.
 //   0 parseNumber, parseShortIntegerFast / parseNumberReference
@@ -16,6 +16,9 @@
 //   5 roundDecimal / roundDecimalReference        a double, places byte1 % 12 - 3
 //   6 ext::divideByPowerOfTen / ext::divReference a double, k = byte1 % 4
 //     ext::div / ext::divReference                by 10^k, or by the second double (byte1 & 4)
+//   7 multiply, divide, addConstant, ROUND        (byte1 % 4) on two values whose kinds byte1's
+//     (Fast and the choice) / ...Reference        other bits and bytes 16 and 17 choose, made
+//                                                 of the two doubles; decimals setting byte 18
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -25,7 +28,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/numeric_context.h"
 #include "core/value.h"
+#include "value/arithmetic.h"
 #include "value/decimal_rounding.h"
 #include "value/extended.h"
 #include "value/field_text.h"
@@ -119,6 +124,78 @@ void fieldText(const uint8_t* payload, size_t size, uint8_t parameter) {
   }
 }
 
+// The numeric operations' view of a process: a decimals setting and a handler whose answer
+// is NIL.
+class FuzzContext final : public NumericContext {
+ public:
+  explicit FuzzContext(int setting) : NumericContext(frames_, decimals_), decimals_(setting) {}
+  Value raiseSubstitutable(const ErrorSpec&) override { return Value(); }
+
+ private:
+  CallFrames frames_;
+  int decimals_;
+};
+
+// A value of the kind `selector` chooses, made of the bits of x: mostly the kinds the fast
+// routes take (floating-point numbers, and integers among them the divisors and places).
+Value valueOf(uint8_t selector, double x) {
+  static const int32_t kSmall[] = {0, 1, 2, 3, 10, 100, 1000, -100};
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  switch (selector % 8) {
+    case 0:
+    case 1:
+    case 2:
+      return Value::floating(
+          x, static_cast<uint16_t>(selector >> 3 == 31 ? UINT16_MAX : selector >> 3));
+    case 3:
+      return Value::integer(kSmall[bits % 8]);
+    case 4:
+      return Value::integer(static_cast<int32_t>(bits));
+    case 5:
+      return Value::longInteger(static_cast<int64_t>(bits));
+    case 6:
+      return Value::date(static_cast<int32_t>(bits));
+    default:
+      return bits % 2 ? Value() : Value::text(bits % 4 == 1 ? "A" : "ab");
+  }
+}
+
+void valueArithmetic(const uint8_t* payload, size_t size, uint8_t parameter, double x, double y) {
+  const auto byteAt = [&](size_t at) { return at < size ? payload[at] : uint8_t{0}; };
+  FuzzContext ctx(static_cast<int8_t>(byteAt(18)) < 100 ? byteAt(18) % 20 : 70000);
+  const Value a = valueOf(byteAt(16), x), b = valueOf(byteAt(17), y);
+  const int16_t n = static_cast<int16_t>(b.asInt64());
+  inner::FloatingResult fast{};
+  bool took = false;
+  Value reference, chosen;
+  switch (parameter % 4) {
+    case 0:
+      took = inner::multiplyFast(a, b, fast);
+      reference = inner::multiplyReference(ctx, a, b);
+      chosen = inner::multiply(ctx, a, b);
+      break;
+    case 1:
+      took = inner::divideFast(ctx, a, b, fast);
+      reference = inner::divideReference(ctx, a, b);
+      chosen = inner::divide(ctx, a, b);
+      break;
+    case 2:
+      took = inner::addConstantFast(a, n, fast);
+      reference = inner::addConstantReference(ctx, a, n);
+      chosen = inner::addConstant(ctx, a, n);
+      break;
+    default:
+      took = inner::ROUNDFast(a, b, fast);
+      reference = inner::ROUNDReference(ctx, a, b);
+      chosen = inner::ROUND(ctx, a, b);
+      break;
+  }
+  if (took && !Value::floating(fast.value, fast.decimals).identical(reference)) {
+    differ("the value arithmetic's fast route", x, y);
+  }
+  if (!chosen.identical(reference)) differ("the value arithmetic's choice", x, y);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,10 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* payload = data + 2;
   const size_t rest = size - 2;
   const double a = doubleAt(payload, rest, 0), b = doubleAt(payload, rest, 8);
-  switch (data[0] % 7) {
+  switch (data[0] % 8) {
     case 0:
     case 1:
-      readers(payload, rest, parameter, data[0] % 7 == 1);
+      readers(payload, rest, parameter, data[0] % 8 == 1);
       break;
     case 2:
       fieldText(payload, rest, parameter);
@@ -163,6 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
+    case 7:
+      valueArithmetic(payload, rest, parameter, a, b);
+      break;
   }
   return 0;
 }

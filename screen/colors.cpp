@@ -1,41 +1,41 @@
 #include "screen/colors.h"
 
-#include "core/process.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
 
-std::string SETCOLOR(Process& proc, const Value& colorText) {
-  ScreenState& s = screenState(proc);
+std::string SETCOLOR(ScreenRef screen, const Value& colorText) {
+  ScreenState& s = screen->state();
   std::string before = s.colors.textForm();
   s.colorText = before.substr(0, 63);
   if (colorText.isText()) s.colors.apply(colorText.asText());
   return before;
 }
 
-bool ISCOLOR(Process&) { return true; }
+bool ISCOLOR(ScreenRef) { return true; }
 
-int MAXROW(Process& proc) {
-  int rows = screenState(proc).buffer.rows();
+int MAXROW(ScreenRef screen) {
+  int rows = screen->state().buffer.rows();
   return rows > 0 ? rows - 1 : 0;
 }
 
-int MAXCOL(Process& proc) {
-  int cols = screenState(proc).buffer.cols();
+int MAXCOL(ScreenRef screen) {
+  int cols = screen->state().buffer.cols();
   return cols > 0 ? cols - 1 : 0;
 }
 
-uint8_t drawingAttribute(Process& proc) { return screenState(proc).colors.drawingAttribute(); }
+uint8_t drawingAttribute(ScreenRef screen) { return screen->state().colors.drawingAttribute(); }
 
-ColorOverride::ColorOverride(Process& proc, const Value& colorText) : proc_(proc) {
+ColorOverride::ColorOverride(ScreenRef screen, const Value& colorText) : screen_(screen) {
   if (!colorText.isText()) return;
-  saved_ = screenState(proc).colors.textForm();
-  screenState(proc).colors.apply(colorText.asText());
+  saved_ = screen->state().colors.textForm();
+  screen->state().colors.apply(colorText.asText());
   active_ = true;
 }
 
 ColorOverride::~ColorOverride() {
-  if (active_) screenState(proc_).colors.apply(saved_);
+  if (active_) screen_->state().colors.apply(saved_);
 }
 
 }  // namespace przelicz

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/process.h"
+#include "core/settings.h"
 #include "screen/colors.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
@@ -39,14 +40,14 @@ void leaveScreenAfterLastLine(ScreenState& s, Console& console) {
 
 }  // namespace
 
-bool errorOutputBesideScreen(Process& proc) {
-  const ScreenState& s = screenState(proc);
+bool errorOutputBesideScreen(ScreenRef screen) {
+  const ScreenState& s = screen->state();
   return !(s.setUp && s.errorOutputOnScreen);
 }
 
-void consoleSetup(Process& proc) {
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
+void consoleSetup(ScreenRef screen) {
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
   if (s.setUp) return;
 
   console.installBreakHandler();
@@ -77,15 +78,15 @@ void consoleSetup(Process& proc) {
   }
 
   s.errorOutputOnScreen =
-      s.hasOutput && s.buffer.hasCells() && console.errorOutputIsConsole(proc.errorOutput);
+      s.hasOutput && s.buffer.hasCells() && console.errorOutputIsConsole(screen->errorOutput());
 
   if (s.hasInput) {
-    s.mouseInput = !proc.switches.noMouse;
+    s.mouseInput = screen->mouseWanted();
     console.setInputMode(s.mouseInput ? ConsoleInputMode::KeysAndMouse
                                       : ConsoleInputMode::KeysOnly);
   }
   s.reader = KeyReaderState{};
-  s.keys.resize(proc.settings.typeAhead);
+  s.keys.resize(screen->settings().typeAhead);
 
   s.lineBreak = "\r\n";
   s.colors = ColorTable();
@@ -94,20 +95,20 @@ void consoleSetup(Process& proc) {
   s.output.row = s.buffer.cursorRow();
   s.output.col = s.buffer.cursorCol();
   s.buffer.setCursorStyle(console, 1);
-  s.notedMaxRow = MAXROW(proc);
-  s.notedMaxCol = MAXCOL(proc);
+  s.notedMaxRow = MAXROW(screen);
+  s.notedMaxCol = MAXCOL(screen);
 
   if (!s.emergencyHookAdded) {
-    proc.addEmergencyHook([&proc] { consoleEmergencyRelease(proc); });
+    screen->addEmergencyHook([&context = *screen] { consoleEmergencyRelease(context); });
     s.emergencyHookAdded = true;
   }
   s.setUp = true;
-  if (proc.switches.info) proc.writeErrorOutput(console.driverName() + "\n");
+  if (screen->infoWanted()) screen->writeErrorOutput(console.driverName() + "\n");
 }
 
-void consoleRelease(Process& proc) {
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
+void consoleRelease(ScreenRef screen) {
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
   if (!s.setUp) return;
   s.setUp = false;
 
@@ -130,10 +131,10 @@ void consoleRelease(Process& proc) {
   s.hasOutput = s.hasInput = s.errorOutputOnScreen = false;
 }
 
-void consoleEmergencyRelease(Process& proc) {
-  ScreenState& s = screenState(proc);
+void consoleEmergencyRelease(ScreenRef screen) {
+  ScreenState& s = screen->state();
   if (s.setUp && s.buffer.hasCells()) {
-    Console& console = proc.platform.console;
+    Console& console = screen->console();
     while (s.buffer.batchDepth() > 0) s.buffer.endBatch(console);
     s.buffer.beginBatch();
     for (int row = 0; row < s.buffer.rows(); ++row)
@@ -141,7 +142,7 @@ void consoleEmergencyRelease(Process& proc) {
     s.buffer.setCursorPosition(console, 0, 0);
     s.buffer.endBatch(console);
   }
-  consoleRelease(proc);
+  consoleRelease(screen);
 }
 
 }  // namespace przelicz

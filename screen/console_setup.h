@@ -1,9 +1,9 @@
 // What the process does to the console when it starts and when it ends.
 #pragma once
 
-namespace przelicz {
+#include "screen/screen_context.h"
 
-class Process;
+namespace przelicz {
 
 // The console set-up, before any routine of the program draws or waits: installs the break
 // handler, takes the console input (raw keys, with mouse events unless the NOMOUSE switch
@@ -15,7 +15,7 @@ class Process;
 // Registers the console release as an emergency hook of the process, so that the console
 // is put back even when the process ends without its shutdown. Calling it again while the
 // console is set up does nothing.
-void consoleSetup(Process& proc);
+void consoleSetup(ScreenRef screen);
 
 // The console release, after the last routine: ends all open display batches, clears the
 // rows below the last line written (the line of the output position, when anything stands
@@ -26,13 +26,13 @@ void consoleSetup(Process& proc);
 // back the input (where the platform's shell does not restore the input mode itself) and
 // removes the break handler. Everything above that line stays as the run left it. Does
 // nothing when the console is not set up.
-void consoleRelease(Process& proc);
+void consoleRelease(ScreenRef screen);
 
 // Whether text meant for the user's eyes (the message window's texts, the error dialog's
 // lines, the error report) must also go to the error output: nobody can see the screen (it
 // has no cells), or the error output is not the console's own screen (a file, a pipe, another
 // terminal). False while the error output is that screen, so that nothing shows twice.
-bool errorOutputBesideScreen(Process& proc);
+bool errorOutputBesideScreen(ScreenRef screen);
 
 // The release for an end without the shutdown (an internal failure), which the set-up
 // registers as the emergency hook: the windows that their routines would have taken down
@@ -40,6 +40,6 @@ bool errorOutputBesideScreen(Process& proc);
 // top left, as an orderly end of the program leaves it; then the console is released as
 // above, and what the failure writes to the error output afterwards stands on a clean
 // screen.
-void consoleEmergencyRelease(Process& proc);
+void consoleEmergencyRelease(ScreenRef screen);
 
 }  // namespace przelicz

@@ -1,14 +1,14 @@
 #include "screen/display_batch.h"
 
-#include "core/process.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
 
-void DISPBEGIN(Process& proc) { screenState(proc).buffer.beginBatch(); }
+void DISPBEGIN(ScreenRef screen) { screen->state().buffer.beginBatch(); }
 
-void DISPEND(Process& proc) { screenState(proc).buffer.endBatch(proc.platform.console); }
+void DISPEND(ScreenRef screen) { screen->state().buffer.endBatch(screen->console()); }
 
-int DISPCOUNT(Process& proc) { return static_cast<int>(screenState(proc).buffer.batchDepth()); }
+int DISPCOUNT(ScreenRef screen) { return static_cast<int>(screen->state().buffer.batchDepth()); }
 
 }  // namespace przelicz

@@ -2,16 +2,16 @@
 // matching DISPEND reaches the console in one write at the end.
 #pragma once
 
+#include "screen/screen_context.h"
+
 namespace przelicz {
 
-class Process;
-
 // DISPBEGIN(): opens a display batch (they nest).
-void DISPBEGIN(Process& proc);
+void DISPBEGIN(ScreenRef screen);
 // DISPEND(): closes the innermost open batch, if any; at depth 0 the screen is brought up
 // to date.
-void DISPEND(Process& proc);
+void DISPEND(ScreenRef screen);
 // DISPCOUNT(): the number of open batches.
-int DISPCOUNT(Process& proc);
+int DISPCOUNT(ScreenRef screen);
 
 }  // namespace przelicz

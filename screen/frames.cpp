@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
 #include "screen/position.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
@@ -31,20 +31,20 @@ std::string frameText(const Value& frame) {
 
 }  // namespace
 
-void DISPBOX(Process& proc, const Value& topArg, const Value& leftArg, const Value& bottomArg,
+void DISPBOX(ScreenRef screen, const Value& topArg, const Value& leftArg, const Value& bottomArg,
              const Value& rightArg, const Value& frame, const Value& color) {
   if (!topArg.isNumeric() || !leftArg.isNumeric() || !bottomArg.isNumeric() ||
       !rightArg.isNumeric()) {
     return;
   }
-  ColorOverride colors(proc, color);
+  ColorOverride colors(screen, color);
   const std::string text = frameText(frame);
   auto part = [&](FramePart p) { return static_cast<uint8_t>(text[p]); };
 
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
-  const uint8_t attr = drawingAttribute(proc);
-  const int M = MAXROW(proc), N = MAXCOL(proc);
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
+  const uint8_t attr = drawingAttribute(screen);
+  const int M = MAXROW(screen), N = MAXCOL(screen);
   int top = screenCoordinate(topArg), left = screenCoordinate(leftArg);
   int bottom = screenCoordinate(bottomArg), right = screenCoordinate(rightArg);
 
@@ -90,7 +90,7 @@ void DISPBOX(Process& proc, const Value& topArg, const Value& leftArg, const Val
     drawn = false;
   }
   s.buffer.endBatch(console);
-  if (drawn) setOutputPosition(proc, std::max(top + 1, 0), std::max(left + 1, 0));
+  if (drawn) setOutputPosition(screen, std::max(top + 1, 0), std::max(left + 1, 0));
 }
 
 }  // namespace przelicz

@@ -4,10 +4,9 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "screen/screen_context.h"
 
 namespace przelicz {
-
-class Process;
 
 // The built-in frames, in the order upper-left, top, upper-right, right, lower-right,
 // bottom, lower-left, left (box-drawing bytes of the PC code pages 437 and 852).
@@ -22,7 +21,7 @@ inline constexpr std::string_view kSingleFrame = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\x
 // call only. A box of one row draws a line of the top byte, one of one column a line of the
 // right-side byte; a reversed box draws nothing. Whatever lies off the screen is cut. When
 // something was drawn, the output position moves to the first cell inside the box.
-void DISPBOX(Process& proc, const Value& top, const Value& left, const Value& bottom,
+void DISPBOX(ScreenRef screen, const Value& top, const Value& left, const Value& bottom,
              const Value& right, const Value& frame = Value(), const Value& color = Value());
 
 }  // namespace przelicz

@@ -1,8 +1,8 @@
 #include "screen/key_reader.h"
 
-#include "core/process.h"
 #include "screen/key_codes.h"
 #include "screen/key_translation.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
@@ -68,9 +68,9 @@ int mouseCode(KeyReaderState& r, const MouseEventRecord& m, int mask) {
 
 }  // namespace
 
-int readConsoleKey(Process& proc, int mask) {
-  Console& console = proc.platform.console;
-  ScreenState& s = screenState(proc);
+int readConsoleKey(ScreenRef screen, int mask) {
+  Console& console = screen->console();
+  ScreenState& s = screen->state();
   KeyReaderState& r = s.reader;
   if (console.takeBreak()) return kKeyBreak;
   if (!s.hasInput) return 0;

@@ -3,13 +3,13 @@
 // number on the keypad.
 #pragma once
 
-namespace przelicz {
+#include "screen/screen_context.h"
 
-class Process;
+namespace przelicz {
 
 // Reads at most one console event and returns its key code: 256 when the break flag was
 // set, the translated code of a key press, a mouse code (1001 to 1007) when `mask` asks for
 // mouse events, otherwise 0. Never waits.
-int readConsoleKey(Process& proc, int mask);
+int readConsoleKey(ScreenRef screen, int mask);
 
 }  // namespace przelicz

@@ -7,10 +7,9 @@
 #include <span>
 
 #include "core/value.h"
+#include "screen/screen_context.h"
 
 namespace przelicz {
-
-class Process;
 
 // INKEY([seconds], [event mask]): the next key code, 0 when there is none.
 //
@@ -32,27 +31,27 @@ class Process;
 // The routine's statement `where` is recorded in the innermost call frame first
 // (call_frames.h): the cancel report names it. `inner::INKEY` is the same wait for the
 // layers' own use (the error dialog), without a line.
-int INKEY(Process& proc, std::span<const Value> args,
+int INKEY(ScreenRef screen, std::span<const Value> args,
           std::source_location where = std::source_location::current());
-int INKEY(Process& proc, std::source_location where = std::source_location::current());
-int INKEY(Process& proc, const Value& seconds,
+int INKEY(ScreenRef screen, std::source_location where = std::source_location::current());
+int INKEY(ScreenRef screen, const Value& seconds,
           std::source_location where = std::source_location::current());
-int INKEY(Process& proc, const Value& seconds, const Value& mask,
+int INKEY(ScreenRef screen, const Value& seconds, const Value& mask,
           std::source_location where = std::source_location::current());
 namespace inner {
-int INKEY(Process& proc, std::span<const Value> args);
+int INKEY(ScreenRef screen, std::span<const Value> args);
 }  // namespace inner
 
 // SETCANCEL([logical]): the cancel setting before the call; a logical argument sets it.
 // While it is on, Ctrl+Break, the console's close event and Alt+C cancel the run; while it
 // is off Ctrl+Break is swallowed and Alt+C is an ordinary key (302).
-bool SETCANCEL(Process& proc, const Value& on = Value());
+bool SETCANCEL(ScreenRef screen, const Value& on = Value());
 
 // For long work, called at each of its steps: while the cancel setting is on, looks at the
 // keyboard at the first step and then once every 65,536 steps, so that a cancel key ends the
 // work without an INKEY. Other keys found then go to the key queue. Raises QuitSignal on a
 // cancel.
-void pollCancelKeys(Process& proc);
+void pollCancelKeys(ScreenRef screen);
 
 // The same periodic check for a loop that steps very many times (a pass over every record):
 // step() costs a counter step, and the look itself happens out of line, at the first step
@@ -60,7 +59,7 @@ void pollCancelKeys(Process& proc);
 // QuitSignal on a cancel.
 class CancelPoll {
  public:
-  explicit CancelPoll(Process& proc);
+  explicit CancelPoll(ScreenRef screen);
   ~CancelPoll();
   CancelPoll(const CancelPoll&) = delete;
   CancelPoll& operator=(const CancelPoll&) = delete;
@@ -73,17 +72,17 @@ class CancelPoll {
 
  private:
   void look();
-  Process& proc_;
+  ScreenRef screen_;
   uint64_t steps_;
   uint64_t nextLook_;
 };
 
 // Whether a key can still come from the console: its input was taken at the set-up and has
 // not gone away since (no terminal, or a terminal that hung up, gives none).
-bool consoleInputAlive(Process& proc);
+bool consoleInputAlive(ScreenRef screen);
 
 // The position of the last mouse event that INKEY looked at under a mouse event mask.
-int mouseRow(Process& proc);
-int mouseCol(Process& proc);
+int mouseRow(ScreenRef screen);
+int mouseCol(ScreenRef screen);
 
 }  // namespace przelicz

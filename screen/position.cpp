@@ -2,32 +2,32 @@
 
 #include <algorithm>
 
-#include "core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
 
 namespace {
 
-bool screenHasSize(Process& proc) {
-  return screenState(proc).buffer.rows() > 0 && screenState(proc).buffer.cols() > 0;
+bool screenHasSize(ScreenRef screen) {
+  return screen->state().buffer.rows() > 0 && screen->state().buffer.cols() > 0;
 }
 
 int16_t clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 }  // namespace
 
-bool positionOnScreen(Process& proc, int row, int col) {
-  if (!screenHasSize(proc)) return true;
-  return row >= 0 && col >= 0 && row <= MAXROW(proc) && col <= MAXCOL(proc);
+bool positionOnScreen(ScreenRef screen, int row, int col) {
+  if (!screenHasSize(screen)) return true;
+  return row >= 0 && col >= 0 && row <= MAXROW(screen) && col <= MAXCOL(screen);
 }
 
-void setOutputPosition(Process& proc, int row, int col) {
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
-  if (positionOnScreen(proc, row, col)) {
+void setOutputPosition(ScreenRef screen, int row, int col) {
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
+  if (positionOnScreen(screen, row, col)) {
     s.buffer.setCursorPosition(console, row, col);
     if (s.output.offScreen) {
       s.buffer.setCursorStyle(console, s.output.cursorStyle);
@@ -41,12 +41,12 @@ void setOutputPosition(Process& proc, int row, int col) {
   s.output.col = clamp16(col);
 }
 
-void SETPOS(Process& proc, const Value& rowArg, const Value& colArg) {
+void SETPOS(ScreenRef screen, const Value& rowArg, const Value& colArg) {
   if (!rowArg.isNumeric() || !colArg.isNumeric()) return;
   int row = screenCoordinate(rowArg);
   int col = screenCoordinate(colArg);
-  if (screenHasSize(proc)) {
-    const int maxRow = MAXROW(proc), maxCol = MAXCOL(proc);
+  if (screenHasSize(screen)) {
+    const int maxRow = MAXROW(screen), maxCol = MAXCOL(screen);
     if (row < 0) row = 0;
     if (col < 0) {
       // Each wrap of the column goes one row up, as far as row 0.
@@ -57,16 +57,16 @@ void SETPOS(Process& proc, const Value& rowArg, const Value& colArg) {
     row = std::min(row, maxRow + 1);
     col = std::min(col, maxCol + 1);
   }
-  setOutputPosition(proc, row, col);
+  setOutputPosition(screen, row, col);
 }
 
-void DEVPOS(Process& proc, const Value& row, const Value& col) {
+void DEVPOS(ScreenRef screen, const Value& row, const Value& col) {
   // No routine can open a printer file, so the output device is always the screen.
-  SETPOS(proc, row, col);
+  SETPOS(screen, row, col);
 }
 
-int ROW(Process& proc) {
-  ScreenState& s = screenState(proc);
+int ROW(ScreenRef screen) {
+  ScreenState& s = screen->state();
   if (!s.output.offScreen) {
     s.output.row = s.buffer.cursorRow();
     s.output.col = s.buffer.cursorCol();
@@ -74,8 +74,8 @@ int ROW(Process& proc) {
   return s.output.row;
 }
 
-int COL(Process& proc) {
-  ScreenState& s = screenState(proc);
+int COL(ScreenRef screen) {
+  ScreenState& s = screen->state();
   if (!s.output.offScreen) {
     s.output.row = s.buffer.cursorRow();
     s.output.col = s.buffer.cursorCol();
@@ -83,14 +83,14 @@ int COL(Process& proc) {
   return s.output.col;
 }
 
-int SETCURSOR(Process& proc, const Value& style) {
-  ScreenState& s = screenState(proc);
+int SETCURSOR(ScreenRef screen, const Value& style) {
+  ScreenState& s = screen->state();
   int before = s.output.cursorStyle;
   if (style.isNumeric()) {
     int64_t v = style.asInt64();
     if (v >= 0 && v <= 4) {
       s.output.cursorStyle = static_cast<int>(v);
-      if (!s.output.offScreen) s.buffer.setCursorStyle(proc.platform.console, s.output.cursorStyle);
+      if (!s.output.offScreen) s.buffer.setCursorStyle(screen->console(), s.output.cursorStyle);
     }
   }
   return before;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/process.h"
 #include "screen/argument_values.h"
 #include "screen/colors.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 
 namespace przelicz {
@@ -19,21 +19,21 @@ void regionSide(const Value& first, const Value& second, int max, int& low, int&
   if (low > high) std::swap(low, high);
 }
 
-CellRect savedRegion(Process& proc, const Value& top, const Value& left, const Value& bottom,
+CellRect savedRegion(ScreenRef screen, const Value& top, const Value& left, const Value& bottom,
                      const Value& right) {
   int t, b, l, r;
-  regionSide(top, bottom, MAXROW(proc), t, b);
-  regionSide(left, right, MAXCOL(proc), l, r);
+  regionSide(top, bottom, MAXROW(screen), t, b);
+  regionSide(left, right, MAXCOL(screen), l, r);
   return CellRect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b),
                   static_cast<int16_t>(r)};
 }
 
 }  // namespace
 
-void scrollRegion(Process& proc, CellRect region, int rows, int cols) {
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
-  const uint8_t attr = drawingAttribute(proc);
+void scrollRegion(ScreenRef screen, CellRect region, int rows, int cols) {
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
+  const uint8_t attr = drawingAttribute(screen);
   const int width = region.width();
   s.buffer.beginBatch();
   if (rows == 0 && cols == 0) {
@@ -68,10 +68,10 @@ void scrollRegion(Process& proc, CellRect region, int rows, int cols) {
   s.buffer.endBatch(console);
 }
 
-void SCROLL(Process& proc, const Value& top, const Value& left, const Value& bottom,
+void SCROLL(ScreenRef screen, const Value& top, const Value& left, const Value& bottom,
             const Value& right, const Value& rows, const Value& cols) {
-  if (!screenState(proc).buffer.hasCells()) return;
-  const int maxRow = MAXROW(proc), maxCol = MAXCOL(proc);
+  if (!screen->state().buffer.hasCells()) return;
+  const int maxRow = MAXROW(screen), maxCol = MAXCOL(screen);
   const int t = top.isNumeric() ? std::clamp(screenCoordinate(top), 0, maxRow) : 0;
   const int l = left.isNumeric() ? std::clamp(screenCoordinate(left), 0, maxCol) : 0;
   int b = maxRow, r = maxCol;
@@ -87,27 +87,27 @@ void SCROLL(Process& proc, const Value& top, const Value& left, const Value& bot
   }
   const int byRows = rows.isNumeric() ? screenCoordinate(rows) : 0;
   const int byCols = cols.isNumeric() ? screenCoordinate(cols) : 0;
-  scrollRegion(proc,
+  scrollRegion(screen,
                CellRect{static_cast<int16_t>(t), static_cast<int16_t>(l), static_cast<int16_t>(b),
                         static_cast<int16_t>(r)},
                byRows, byCols);
 }
 
-std::string SAVESCREEN(Process& proc, const Value& top, const Value& left, const Value& bottom,
+std::string SAVESCREEN(ScreenRef screen, const Value& top, const Value& left, const Value& bottom,
                        const Value& right) {
-  CellRect region = savedRegion(proc, top, left, bottom, right);
+  CellRect region = savedRegion(screen, top, left, bottom, right);
   // Cells the screen does not have (no console output) come back as zero bytes.
   std::string saved(static_cast<size_t>(region.height()) * region.width() * 2, '\0');
-  screenState(proc).buffer.readRect(region, saved);
+  screen->state().buffer.readRect(region, saved);
   return saved;
 }
 
-void RESTSCREEN(Process& proc, const Value& top, const Value& left, const Value& bottom,
+void RESTSCREEN(ScreenRef screen, const Value& top, const Value& left, const Value& bottom,
                 const Value& right, const Value& saved) {
   if (!saved.isText()) return;
-  CellRect region = savedRegion(proc, top, left, bottom, right);
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
+  CellRect region = savedRegion(screen, top, left, bottom, right);
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
   s.buffer.beginBatch();
   s.buffer.writeRect(console, region, saved.asText());
   s.buffer.endBatch(console);

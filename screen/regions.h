@@ -6,10 +6,9 @@
 
 #include "core/value.h"
 #include "platform/console.h"
+#include "screen/screen_context.h"
 
 namespace przelicz {
-
-class Process;
 
 // SCROLL([top], [left], [bottom], [right], [rows], [columns]): top and left default to 0
 // and are held to the screen; a numeric bottom smaller than the top (or right smaller than
@@ -18,7 +17,7 @@ class Process;
 // drawing colour; a positive count moves the contents up (left), a negative one down
 // (right), and the rows and columns moved in are blank. The output position and the cursor
 // stay as they were.
-void SCROLL(Process& proc, const Value& top = Value(), const Value& left = Value(),
+void SCROLL(ScreenRef screen, const Value& top = Value(), const Value& left = Value(),
             const Value& bottom = Value(), const Value& right = Value(),
             const Value& rows = Value(), const Value& cols = Value());
 
@@ -26,18 +25,18 @@ void SCROLL(Process& proc, const Value& top = Value(), const Value& left = Value
 // attribute byte pairs, row by row. A missing or non-numeric top (left) is 0, bottom
 // (right) the last row (column); each is held to the screen, and a reversed pair is
 // swapped.
-std::string SAVESCREEN(Process& proc, const Value& top = Value(), const Value& left = Value(),
+std::string SAVESCREEN(ScreenRef screen, const Value& top = Value(), const Value& left = Value(),
                        const Value& bottom = Value(), const Value& right = Value());
 
 // RESTSCREEN([top], [left], [bottom], [right], saved): writes the region back from a text
 // that SAVESCREEN gave for the same region; the region is read as SAVESCREEN reads it. Only
 // a text is restored; extra bytes are ignored and a short text restores only the cells it
 // covers. The output position and the cursor stay as they were.
-void RESTSCREEN(Process& proc, const Value& top, const Value& left, const Value& bottom,
+void RESTSCREEN(ScreenRef screen, const Value& top, const Value& left, const Value& bottom,
                 const Value& right, const Value& saved);
 
 // Scrolls `region` (already on the screen) by `rows` and `cols` as SCROLL does, in one
 // display batch; both 0 clears it.
-void scrollRegion(Process& proc, CellRect region, int rows, int cols);
+void scrollRegion(ScreenRef screen, CellRect region, int rows, int cols);
 
 }  // namespace przelicz

@@ -1,6 +1,7 @@
-// The console state of the process: the screen copy, the colours, the output position, the
-// key queue and the state of the key reader. Each process has one, made on first use; it
-// holds nothing of the platform, which every operation reaches through the process.
+// The console state: the screen copy, the colours, the output position, the key queue and
+// the state of the key reader. Each screen context owns one (the process's is made with its
+// context, on first use); it holds nothing of the platform, which every operation reaches
+// through the context.
 #pragma once
 
 #include <array>
@@ -11,10 +12,9 @@
 #include "screen/color_table.h"
 #include "screen/key_queue.h"
 #include "screen/screen_buffer.h"
+#include "screen/screen_context.h"
 
 namespace przelicz {
-
-class Process;
 
 // Where the next text goes, as the drawing primitives see it. It may lie outside the screen
 // (one row below, one column right of the last, or further right after long text); the
@@ -63,7 +63,7 @@ struct ScreenState {
   bool emergencyHookAdded = false;
 };
 
-// The process's console state, made on first use.
-ScreenState& screenState(Process& proc);
+// The console state of the context (or of the process, made on first use).
+inline ScreenState& screenState(ScreenRef screen) { return screen->state(); }
 
 }  // namespace przelicz

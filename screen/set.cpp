@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/process.h"
+#include "core/settings.h"
 #include "screen/colors.h"
 #include "screen/position.h"
+#include "screen/screen_context.h"
 
 namespace przelicz {
 
@@ -84,10 +85,11 @@ bool countInRange(const Value& value, int low, int high, int& count) {
   return true;
 }
 
-Value setAt(Process& proc, const SettingPlace& place, const Value* value) {
-  Settings& s = proc.settings;
-  if (place.number == kSetColor) return Value::text(SETCOLOR(proc, value ? *value : Value()));
-  if (place.number == kSetCursor) return Value::integer(SETCURSOR(proc, value ? *value : Value()));
+Value setAt(ScreenRef screen, const SettingPlace& place, const Value* value) {
+  Settings& s = screen->settings();
+  if (place.number == kSetColor) return Value::text(SETCOLOR(screen, value ? *value : Value()));
+  if (place.number == kSetCursor)
+    return Value::integer(SETCURSOR(screen, value ? *value : Value()));
   if (place.flag) {
     const bool before = s.*place.flag;
     if (value && value->isLogical()) s.*place.flag = value->asLogical();
@@ -111,24 +113,24 @@ const SettingPlace* placeOf(const Value& number) {
 
 }  // namespace
 
-Value SET(Process& proc, int number) {
+Value SET(ScreenRef screen, int number) {
   const SettingPlace* place = findPlace(number);
-  return place ? setAt(proc, *place, nullptr) : Value();
+  return place ? setAt(screen, *place, nullptr) : Value();
 }
 
-Value SET(Process& proc, int number, const Value& value) {
+Value SET(ScreenRef screen, int number, const Value& value) {
   const SettingPlace* place = findPlace(number);
-  return place ? setAt(proc, *place, &value) : Value();
+  return place ? setAt(screen, *place, &value) : Value();
 }
 
-Value SET(Process& proc, const Value& number) {
+Value SET(ScreenRef screen, const Value& number) {
   const SettingPlace* place = placeOf(number);
-  return place ? setAt(proc, *place, nullptr) : Value();
+  return place ? setAt(screen, *place, nullptr) : Value();
 }
 
-Value SET(Process& proc, const Value& number, const Value& value) {
+Value SET(ScreenRef screen, const Value& number, const Value& value) {
   const SettingPlace* place = placeOf(number);
-  return place ? setAt(proc, *place, &value) : Value();
+  return place ? setAt(screen, *place, &value) : Value();
 }
 
 }  // namespace przelicz

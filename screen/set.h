@@ -6,10 +6,9 @@
 #pragma once
 
 #include "core/value.h"
+#include "screen/screen_context.h"
 
 namespace przelicz {
-
-class Process;
 
 // The numbers of the settings, with the kind of value each one holds (L logical, N number,
 // C text) and its value in a freshly started process.
@@ -64,10 +63,10 @@ enum SetNumber : int {
 // other kind (NIL included) changes nothing. A number that names no setting (21, 22, 30, 0,
 // any number not listed above, a value that is not a number) gives NIL and changes nothing.
 // Never raises an error.
-Value SET(Process& proc, int number);
-Value SET(Process& proc, int number, const Value& value);
+Value SET(ScreenRef screen, int number);
+Value SET(ScreenRef screen, int number, const Value& value);
 // The same with the number as a value, as the routines pass it.
-Value SET(Process& proc, const Value& number);
-Value SET(Process& proc, const Value& number, const Value& value);
+Value SET(ScreenRef screen, const Value& number);
+Value SET(ScreenRef screen, const Value& number, const Value& value);
 
 }  // namespace przelicz

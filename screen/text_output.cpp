@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/process.h"
+#include "core/settings.h"
 #include "screen/colors.h"
 #include "screen/position.h"
 #include "screen/regions.h"
+#include "screen/screen_context.h"
 #include "screen/screen_state.h"
 #include "value/numeric_text.h"
 
@@ -16,46 +17,47 @@ namespace {
 
 // Puts `text` at the output position, cut at the right edge, in one display batch; nothing
 // when the position lies off the screen.
-void putAtOutput(Process& proc, std::string_view text) {
-  ScreenState& s = screenState(proc);
-  const int row = ROW(proc), col = COL(proc);
-  if (text.empty() || !positionOnScreen(proc, row, col)) return;
-  Console& console = proc.platform.console;
-  size_t room = static_cast<size_t>(std::max(MAXCOL(proc) + 1 - col, 0));
+void putAtOutput(ScreenRef screen, std::string_view text) {
+  ScreenState& s = screen->state();
+  const int row = ROW(screen), col = COL(screen);
+  if (text.empty() || !positionOnScreen(screen, row, col)) return;
+  Console& console = screen->console();
+  size_t room = static_cast<size_t>(std::max(MAXCOL(screen) + 1 - col, 0));
   s.buffer.beginBatch();
   s.buffer.putText(console, row, col, text.substr(0, std::min(room, text.size())),
-                   drawingAttribute(proc));
+                   drawingAttribute(screen));
   s.buffer.endBatch(console);
 }
 
-void teletype(Process& proc, std::string_view text) {
-  ScreenState& s = screenState(proc);
-  Console& console = proc.platform.console;
-  const int maxRow = MAXROW(proc), maxCol = MAXCOL(proc);
+void teletype(ScreenRef screen, std::string_view text) {
+  ScreenState& s = screen->state();
+  Console& console = screen->console();
+  const int maxRow = MAXROW(screen), maxCol = MAXCOL(screen);
   s.buffer.beginBatch();
 
-  int row = ROW(proc), col = COL(proc);
+  int row = ROW(screen), col = COL(screen);
   if (row > maxRow) {
     row = maxRow;
-    setOutputPosition(proc, row, col);
+    setOutputPosition(screen, row, col);
   }
 
   constexpr size_t kRunLimit = 512;
   std::string run;
   auto writeRun = [&] {
-    putAtOutput(proc, run);
+    putAtOutput(screen, run);
     run.clear();
   };
   // Brings the output position to (row, col), scrolling the screen up when the row went
   // below the last one.
   auto settle = [&] {
     if (row > maxRow) {
-      scrollRegion(proc, CellRect{0, 0, static_cast<int16_t>(maxRow), static_cast<int16_t>(maxCol)},
+      scrollRegion(screen,
+                   CellRect{0, 0, static_cast<int16_t>(maxRow), static_cast<int16_t>(maxCol)},
                    row - maxRow, 0);
       row = maxRow;
       col = 0;
     }
-    setOutputPosition(proc, row, col);
+    setOutputPosition(screen, row, col);
   };
 
   for (size_t i = 0; i < text.size(); ++i) {
@@ -109,13 +111,13 @@ void teletype(Process& proc, std::string_view text) {
 }
 
 // One piece of teletype text to every output that is on; only the screen exists here.
-void writePiece(Process& proc, std::string_view text) {
-  if (proc.settings.console) teletype(proc, text);
+void writePiece(ScreenRef screen, std::string_view text) {
+  if (screen->settings().console) teletype(screen, text);
 }
 
 }  // namespace
 
-std::string outputText(Process& proc, const Value& value) {
+std::string outputText(ScreenRef screen, const Value& value) {
   switch (value.kind()) {
     case Kind::Text:
       return value.asText();
@@ -124,7 +126,7 @@ std::string outputText(Process& proc, const Value& value) {
     case Kind::Integer:
     case Kind::Long:
     case Kind::Double: {
-      Value text = inner::STR(proc, value);
+      Value text = inner::STR(*screen, value);
       return text.isText() ? text.asText() : std::string();
     }
     case Kind::Nil:
@@ -134,37 +136,37 @@ std::string outputText(Process& proc, const Value& value) {
   }
 }
 
-void DEVOUT(Process& proc, const Value& value, const Value& color, const Value& row,
+void DEVOUT(ScreenRef screen, const Value& value, const Value& color, const Value& row,
             const Value& col) {
-  if (row.isNumeric() && col.isNumeric()) DEVPOS(proc, row, col);
-  ColorOverride colors(proc, color);
-  std::string text = outputText(proc, value);
+  if (row.isNumeric() && col.isNumeric()) DEVPOS(screen, row, col);
+  ColorOverride colors(screen, color);
+  std::string text = outputText(screen, value);
   if (text.empty()) return;
-  const int atRow = ROW(proc), atCol = COL(proc);
-  if (!positionOnScreen(proc, atRow, atCol)) return;
-  putAtOutput(proc, text);
+  const int atRow = ROW(screen), atCol = COL(screen);
+  if (!positionOnScreen(screen, atRow, atCol)) return;
+  putAtOutput(screen, text);
   int64_t end = static_cast<int64_t>(atCol) + static_cast<int64_t>(text.size());
-  setOutputPosition(proc, atRow, static_cast<int>(std::min<int64_t>(end, INT16_MAX)));
+  setOutputPosition(screen, atRow, static_cast<int>(std::min<int64_t>(end, INT16_MAX)));
 }
 
-void QQOUT(Process& proc, std::span<const Value> values) {
+void QQOUT(ScreenRef screen, std::span<const Value> values) {
   for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) writePiece(proc, " ");
-    writePiece(proc, outputText(proc, values[i]));
+    if (i > 0) writePiece(screen, " ");
+    writePiece(screen, outputText(screen, values[i]));
   }
 }
 
-void QQOUT(Process& proc, std::initializer_list<Value> values) {
-  QQOUT(proc, std::span<const Value>(values.begin(), values.size()));
+void QQOUT(ScreenRef screen, std::initializer_list<Value> values) {
+  QQOUT(screen, std::span<const Value>(values.begin(), values.size()));
 }
 
-void QOUT(Process& proc, std::span<const Value> values) {
-  writePiece(proc, screenState(proc).lineBreak);
-  QQOUT(proc, values);
+void QOUT(ScreenRef screen, std::span<const Value> values) {
+  writePiece(screen, screen->state().lineBreak);
+  QQOUT(screen, values);
 }
 
-void QOUT(Process& proc, std::initializer_list<Value> values) {
-  QOUT(proc, std::span<const Value>(values.begin(), values.size()));
+void QOUT(ScreenRef screen, std::initializer_list<Value> values) {
+  QOUT(screen, std::span<const Value>(values.begin(), values.size()));
 }
 
 }  // namespace przelicz

@@ -71,6 +71,11 @@ class CurrentRecord {
     becomeInBlock(cached);
     return true;
   }
+  // takeFromBlock with the record already found in the block (store.inBlock).
+  void takeInBlock(BlockRecord cached) {
+    assert(cached && !changed_);
+    becomeInBlock(cached);
+  }
   // Makes record n current, read from the file if the block does not hold it (`recordCount`
   // bounds the block read). The result is that of the read: the record is valid when it came
   // in full (record length bytes).
@@ -113,6 +118,8 @@ class CurrentRecord {
   // Rewrites the deletion flag of a changed record as "in use" or "deleted" (a marked
   // record loses its mark).
   void markInUse() {
+    if (bytes_[0] == kFlagInUse) [[likely]]
+      return;  // in use already, as nearly every record is
     const uint8_t flag = deleted() ? kFlagDeleted : kFlagInUse;
     if (bytes_[0] != flag) {
       touch(0, 1);

@@ -38,4 +38,24 @@ void FIELDPUT(Process& proc, std::string_view name, const Value& value,
   }
 }
 
+FieldSlot::FieldSlot(Process& proc, std::string_view name)
+    : name_(name), number_(FIELDPOS(proc, name)) {
+  if (const WorkArea* area = tables(proc).current(); area && number_ > 0) {
+    serial_ = area->tableSerial();
+    field_ = &area->table().fields[number_ - 1];
+  }
+}
+
+Value FieldSlot::getOtherwise(Process& proc, std::source_location where) const {
+  return number_ > 0 ? FIELDGET(proc, number_, where) : FIELDGET(proc, name_, where);
+}
+
+void FieldSlot::putOtherwise(Process& proc, const Value& value, std::source_location where) const {
+  if (number_ > 0) {
+    FIELDPUT(proc, number_, value, where);
+  } else {
+    FIELDPUT(proc, name_, value, where);
+  }
+}
+
 }  // namespace przelicz

@@ -82,6 +82,18 @@ IoResult RecordStore::write(uint32_t n, const uint8_t* in, uint32_t from, uint32
   return file_->writeAt(offsetOf(n), in, recordLength_);
 }
 
+void RecordStore::noteChangedBytes(uint32_t index, const uint8_t* a, const uint8_t* b,
+                                   uint32_t from, uint32_t to) {
+  const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
+  const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
+  ChangedBytes& c = changed_[index];
+  if (c.lo == c.hi) {
+    c = {lo, hi};
+  } else {
+    c = {c.lo < lo ? c.lo : lo, c.hi > hi ? c.hi : hi};
+  }
+}
+
 int RecordStore::writePiece(uint64_t start, uint64_t end) {
   uint64_t blockStart = offsetOf(first_);
   IoResult r = file_->writeAt(start, cache_.data() + (start - blockStart), end - start);

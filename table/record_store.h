@@ -95,6 +95,15 @@ inline uint32_t endOfDifference(const uint8_t* a, const uint8_t* b, uint32_t fro
   return end;
 }
 
+// Whether `a` and `b` differ in their first `length` bytes; for a field's 8 to 16 bytes two
+// words that may overlap, compared without a branch on where they differ.
+inline bool differ(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  if (length >= 8 && length <= 16) {
+    return ((load8(a) ^ load8(b)) | (load8(a + length - 8) ^ load8(b + length - 8))) != 0;
+  }
+  return firstDifference(a, b, length) != length;
+}
+
 // memcpy for the few bytes of a changed field, without a library call when they fit in 16.
 inline void copy(uint8_t* to, const uint8_t* from, uint32_t length) {
   if (length >= 8 && length <= 16) {
@@ -186,24 +195,26 @@ class RecordStore {
   // Notes where `a` and `b` differ in [from, to) for the cached record `index`: the record
   // joins the changed range, and a record that straddles a page boundary widens its changed
   // bytes; false when they do not differ there.
+  // (Most records straddle no boundary: for them only whether the bytes differ counts.)
   [[gnu::always_inline]] bool noteDifference(uint32_t index, const uint8_t* a, const uint8_t* b,
                                              uint32_t from, uint32_t to) {
-    const uint32_t lo = from + bytes::firstDifference(a + from, b + from, to - from);
-    if (lo == to) return false;
-    if (index < changedFirst_) changedFirst_ = index;
-    if (index >= changedEnd_) changedEnd_ = index + 1;
-    pending_ = true;
+    if (!bytes::differ(a + from, b + from, to - from)) return false;
+    noteChangedRecord(index);
     if (straddlesPage(index)) [[unlikely]] {
-      const uint32_t hi = from + bytes::endOfDifference(a + from, b + from, lo - from, to - from);
-      ChangedBytes& c = changed_[index];
-      if (c.lo == c.hi) {
-        c = {lo, hi};
-      } else {
-        c = {c.lo < lo ? c.lo : lo, c.hi > hi ? c.hi : hi};
-      }
+      noteChangedBytes(index, a, b, from, to);
     }
     return true;
   }
+  // The cached record `index` joins the changed range.
+  void noteChangedRecord(uint32_t index) {
+    if (index < changedFirst_) changedFirst_ = index;
+    if (index >= changedEnd_) changedEnd_ = index + 1;
+    pending_ = true;
+  }
+  // Widens the changed bytes of the cached record `index`, which straddles a boundary, by
+  // where `a` and `b` differ in [from, to) (they do differ there).
+  void noteChangedBytes(uint32_t index, const uint8_t* a, const uint8_t* b, uint32_t from,
+                        uint32_t to);
   // Whether the cached record `index` has bytes on both sides of a page boundary.
   bool straddlesPage(uint32_t index) const {
     return (blockPageOffset_ + uint64_t{index} * recordLength_) % kPageBytes + recordLength_ >

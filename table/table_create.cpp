@@ -84,6 +84,7 @@ bool fieldFromEntry(const ValueArray& entry, FieldDescription& field) {
 
 bool WorkArea::fieldsFromList(const Value& fieldList) {
   const ValueArray& list = fieldList.asArray();
+  newTableSerial();
   table_ = TableDescription{};
   table_.version = kVersionPlain;
   table_.fields.reserve(list.size());

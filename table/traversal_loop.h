@@ -2,10 +2,10 @@
 // the action compiled into it. Not installed: it needs the work area's inline move.
 #pragma once
 
+#include <concepts>
 #include <source_location>
 #include <type_traits>
 
-#include "core/process.h"
 #include "table/traversal.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
@@ -25,16 +25,18 @@ namespace przelicz {
 // call through a std::function, and a lambda's captures need no heap. Only the start (the
 // checks and the first move) is out of line; the step to the next record is the work
 // area's inline move, which stays in the cached block for all but one record per block.
+// A template on the process too, as FIELDGET is (field_access.h): the loop is compiled where
+// the caller has the whole process.
 namespace traversal {
 // Records the line, raises 35/2001 without a table and makes the first record of the scope
 // current; the work area to visit, or nullptr when no record is to be visited.
 WorkArea* start(Process& proc, const EvalScope& scope, int line);
 }  // namespace traversal
 
-template <class Action>
+template <std::same_as<Process> P, class Action>
 requires std::is_invocable_v<Action&> &&
     (!std::is_same_v<std::remove_cvref_t<Action>, std::function<void()>>)void DBEVAL(
-        Process& proc, Action&& action, const EvalScope& scope = {},
+        P& proc, Action&& action, const EvalScope& scope = {},
         std::source_location where = std::source_location::current()) {
   const int line = static_cast<int>(where.line());
   WorkArea* area = traversal::start(proc, scope, line);

@@ -80,6 +80,10 @@ class WorkArea {
   }
   bool readOnly() const { return readOnly_; }
   const TableDescription& table() const { return table_; }
+  // Which table, of all this process has opened or described: a number that no other open,
+  // close or field list (nor any other work area) has had. The field descriptions of
+  // table() stay where they are for as long as it is the same.
+  uint64_t tableSerial() const { return tableSerial_; }  // never 0
   const std::string& fileName() const { return fileName_; }
   const std::string& memoFileName() const { return memo_.name(); }
 
@@ -136,9 +140,11 @@ class WorkArea {
   }
   bool moveToFirst();
   bool moveBy(int n) {
-    bool ok = stepBy(n) && passHidden();
-    atStart_ = false;
-    return ok;
+    // A traversal's step: the next record in the cached block, not hidden, with the current
+    // one (if changed) in that block too. Inline; every other move goes out of line.
+    if (n == 1 && stepInBlock()) [[likely]]
+      return true;
+    return moveByOtherwise(n);
   }
   bool passHidden() {
     if (!settings_.deleted) return true;
@@ -166,10 +172,14 @@ class WorkArea {
   // The value of field i (from 1) of the current record; NIL when i is out of range or the
   // record cannot be read.
   Value readField(int i) {
-    if (i < 1 || i > static_cast<int>(table_.fields.size()) || !fetchRecord()) return Value();
-    const FieldDescription& field = table_.fields[i - 1];
+    if (i < 1 || i > static_cast<int>(table_.fields.size())) return Value();
+    return readField(table_.fields[i - 1]);
+  }
+  // readField of a field of table() (the same description, not a copy).
+  Value readField(const FieldDescription& field) {
+    if (!fetchRecord()) return Value();
     if (field.kind != FieldKind::Memo) return decodeFieldBytes(field, record_.bytes());
-    return decodeField(i);
+    return decodeField(static_cast<int>(&field - table_.fields.data()) + 1);
   }
   // Assigns a value to field i: true when the assignment counts as done (also after a
   // data type or width error, which are raised), false when the record could not be read
@@ -177,10 +187,14 @@ class WorkArea {
   // each record of a pass assigns a field.)
   bool writeField(int i, const Value& value) {
     if (i < 1 || i > static_cast<int>(table_.fields.size())) return false;
+    return writeField(table_.fields[i - 1], value);
+  }
+  // writeField of a field of table() (the same description, not a copy).
+  bool writeField(const FieldDescription& field, const Value& value) {
     if (!fetchRecord()) return false;
     if (atEnd_) return true;
     if (!record_.changed() && !beginChange()) return false;
-    const EncodeStatus status = encodeField(i, value);
+    const EncodeStatus status = encodeField(field, value);
     if (status != EncodeStatus::Done) [[unlikely]] {
       reportEncodeError(status);
     }
@@ -213,7 +227,9 @@ class WorkArea {
   // Stores a value into field i of the current record, rewriting the deletion flag when
   // done. Memo texts go to the memo file.
   EncodeStatus encodeField(int i, const Value& value) {
-    const FieldDescription& field = table_.fields[i - 1];
+    return encodeField(table_.fields[i - 1], value);
+  }
+  EncodeStatus encodeField(const FieldDescription& field, const Value& value) {
     if (field.kind == FieldKind::Memo) return encodeMemoField(field, value);
     return record_.encode(field, value);
   }
@@ -309,6 +325,30 @@ class WorkArea {
     const BlockRecord cached = store_.inBlock(recordNumber_);
     return cached && cached.bytes == record_.bytes();
   }
+  // moveBy(1) where the block holds the next record, which is not hidden by the DELETED
+  // switch, and the current record is unchanged or changed in that block: the same steps as
+  // moveByOtherwise takes then (store the current record in the block, take the next one
+  // from it, pass no hidden record), with nothing to check twice. False, with nothing
+  // changed, otherwise.
+  bool stepInBlock() {
+    if (recordNumber_ >= header_.recordCount() || (record_.changed() && !record_.inBlock()))
+      return false;
+    const uint32_t next = recordNumber_ + 1;
+    const BlockRecord cached = store_.inBlock(next);
+    if (!cached ||
+        (cached.bytes[0] != kFlagInUse && settings_.deleted && flagDeleted(cached.bytes[0])))
+      return false;
+    if (record_.changed()) {
+      assert(blockHoldsCurrentRecord());
+      record_.storeInBlock(store_);
+      dataWritten_ = true;
+    }
+    record_.takeInBlock(cached);
+    recordNumber_ = next;
+    atStart_ = atEnd_ = false;
+    return true;
+  }
+  bool moveByOtherwise(int n);
   // passHidden beyond its inline case: moves on over the deleted records.
   bool passDeletedRecords();
   void goToEnd();
@@ -318,6 +358,8 @@ class WorkArea {
   void refreshAfterLock();
   // Counts the records from the size of the data file.
   void recountRecords() { header_.recount(dataFile_.get(), table_); }
+  // table() is another table from now on.
+  void newTableSerial();
 
   TableContext& context_;
   // context_.settings(), at hand: a table pass reads DELETED at every move.
@@ -328,6 +370,7 @@ class WorkArea {
   bool aliasRegistered_ = false;
 
   TableDescription table_;
+  uint64_t tableSerial_;
   std::unique_ptr<File> dataFile_;
   MemoFile memo_;
   std::string fileName_;

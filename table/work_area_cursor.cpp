@@ -74,6 +74,12 @@ bool WorkArea::readCurrentRecord() {
   return record_.valid() || reportReadError(got);
 }
 
+bool WorkArea::moveByOtherwise(int n) {
+  const bool ok = stepBy(n) && passHidden();
+  atStart_ = false;
+  return ok;
+}
+
 bool WorkArea::isDeleted() { return fetchRecord() && record_.deleted(); }
 
 bool WorkArea::moveToFirst() { return moveToRecord(1) && passHidden(); }

@@ -1,4 +1,5 @@
 // Opening, committing and closing a table, and its header.
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -7,10 +8,10 @@
 #include "core/on_exit.h"
 #include "platform/file_names.h"
 #include "platform/files.h"
+#include "table/table_context.h"
 #include "table/table_errors.h"
 #include "table/table_names.h"
 #include "table/work_area.h"
-#include "table/work_area_registry.h"
 
 namespace przelicz {
 
@@ -82,7 +83,14 @@ std::optional<Driver> driverFromName(std::string_view name) {
 }
 
 WorkArea::WorkArea(TableContext& context, int number, Driver driver)
-    : context_(context), settings_(context.settings()), number_(number), driver_(driver) {}
+    : context_(context), settings_(context.settings()), number_(number), driver_(driver) {
+  newTableSerial();
+}
+
+void WorkArea::newTableSerial() {
+  static std::atomic<uint64_t> last{0};
+  tableSerial_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 WorkArea::~WorkArea() {
   emergencyFlush();
@@ -101,6 +109,7 @@ ErrorAnswer WorkArea::reportError(const ErrorSpec& raised) {
 }
 
 void WorkArea::closeFiles() {
+  newTableSerial();
   record_.release();
   store_.detach();
   dataFile_.reset();
@@ -109,8 +118,7 @@ void WorkArea::closeFiles() {
 }
 
 bool WorkArea::openTable(const OpenInfo& info) {
-  WorkAreaRegistry& registry = context_.workAreas();
-  if (registry.numberForAlias(info.alias)) {
+  if (context_.numberForAlias(info.alias)) {
     raiseCommandError(context_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
   }
@@ -118,7 +126,7 @@ bool WorkArea::openTable(const OpenInfo& info) {
     raiseCommandError(context_, kErrAliasChars, kSubAliasIllegal, info.alias, true);
     return false;
   }
-  if (!registry.registerAlias(info.alias, number_)) {
+  if (!context_.registerAlias(info.alias, number_)) {
     raiseCommandError(context_, kErrAliasDup, kSubAliasInUse, info.alias, true);
     return false;
   }
@@ -128,9 +136,9 @@ bool WorkArea::openTable(const OpenInfo& info) {
   readOnly_ = info.readOnly;
 
   // A failed open leaves nothing behind, also when the handler unwinds the stack.
-  OnExit undo([this, &registry] {
+  OnExit undo([this] {
     closeFiles();
-    registry.freeAlias(alias_);
+    context_.freeAlias(alias_);
     aliasRegistered_ = false;
   });
   if (!openDataFile(info) || !readTableHeader()) return false;
@@ -176,6 +184,7 @@ bool WorkArea::readTableHeader() {
                                             .flags = kCanRetry | kCanDefault,
                                             .filename = fileName_});
   for (;;) {
+    newTableSerial();
     const TableHeader::Read read = TableHeader::read(*dataFile_, table_);
     if (read == TableHeader::Read::Ok) break;
     // Descriptors that do not describe a table stay so: whatever the answer, such a table
@@ -284,7 +293,7 @@ bool WorkArea::commitTable() {
 
 void WorkArea::closeTable() {
   if (aliasRegistered_) {
-    context_.workAreas().freeAlias(alias_);
+    context_.freeAlias(alias_);
     aliasRegistered_ = false;
   }
   if (dataFile_) {

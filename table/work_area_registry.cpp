@@ -9,7 +9,7 @@ namespace przelicz {
 namespace {
 
 // The process's side of TableContext: its settings and files, makeError and raiseError over
-// it, its registry, the INFO switch and the error output.
+// it, the aliases of its registry, the INFO switch and the error output.
 class ProcessTableContext final : public TableContext {
  public:
   explicit ProcessTableContext(Process& proc)
@@ -21,7 +21,13 @@ class ProcessTableContext final : public TableContext {
   ErrorAnswer raiseError(ErrorRecord& record) override {
     return przelicz::raiseError(proc_, record);
   }
-  WorkAreaRegistry& workAreas() override { return tables(proc_); }
+  std::optional<int> numberForAlias(std::string_view text) const override {
+    return tables(proc_).numberForAlias(text);
+  }
+  bool registerAlias(const std::string& alias, int n) override {
+    return tables(proc_).registerAlias(alias, n);
+  }
+  void freeAlias(const std::string& alias) override { tables(proc_).freeAlias(alias); }
   bool infoWanted() const override { return proc_.switches.info; }
   void writeInfo(std::string_view text) override { proc_.writeErrorOutput(text); }
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/process.h"
 #include "table/table_context.h"
 
 namespace przelicz {
 
+class Process;
 class WorkArea;
 enum class Driver;
 
@@ -68,15 +68,9 @@ class WorkAreaRegistry {
   int current_ = 1;
 };
 
-// The process's registry, made on first use. (Inline: every field read and assignment of a
-// table pass asks for it.)
+// The process's registry, made on first use: makeTables, and the inline tables(proc) beside
+// the process (core/process.h), where it reads the process's pointer without a call.
 WorkAreaRegistry& makeTables(Process& proc);
-inline WorkAreaRegistry& tables(Process& proc) {
-  if (proc.workAreas) [[likely]] {
-    return *proc.workAreas;
-  }
-  return makeTables(proc);
-}
 
 // The process as the tables see it (TableContext), made on first use.
 TableContext& tableContext(Process& proc);

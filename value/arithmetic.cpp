@@ -23,8 +23,8 @@ struct Operand {
   uint16_t decimals = 0;
 };
 
-// Inline: every arithmetic step of a table pass takes two. A price is floating-point, so
-// that kind is asked first; the kinds that count as integers share one conversion.
+// Inline: each rule reads one or two. A floating-point number is asked first; the kinds that
+// count as integers share one conversion.
 [[gnu::always_inline]] inline Operand operandOf(const Value& v) {
   if (v.kind() == Kind::Double) {
     return {.isNumber = true, .isFloating = true, .real = v.asDouble(), .decimals = v.decimals()};
@@ -91,8 +91,7 @@ Value integerResult(int64_t v) {
 }
 
 // The numeric result rule for the double r with decimals d (at most what a number can
-// carry). Inline: a price is always a floating-point number, and that case is one
-// constructor.
+// carry). Inline: with a floating-point result it is one constructor.
 [[gnu::always_inline]] inline Value numericResult(NumericContext& ctx, double r, uint16_t d,
                                                   bool eitherFloating) {
   if (d == 0 && !eitherFloating) return wholeNumberResult(ctx, r);
@@ -101,28 +100,16 @@ Value integerResult(int64_t v) {
 
 }  // namespace
 
-namespace {
-
-[[gnu::noinline]] Value multiplyOtherwise(NumericContext& ctx, const Value& a, const Value& b) {
+// The rules for operands of every kind; the fast routes beside the choices in arithmetic.h
+// take the common kinds before these are called.
+Value inner::multiplyReference(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
   if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1083, "*", a, b);
   return numericResult(ctx, ext::mul(x.real, y.real), clampDecimals(x.decimals + y.decimals),
                        x.isFloating || y.isFloating);
 }
 
-}  // namespace
-
-// Two floating-point numbers (every product of a price pass) are multiplied here, with no
-// frame; the other kinds go on out of line.
-Value inner::multiply(NumericContext& ctx, const Value& a, const Value& b) {
-  if (a.kind() == Kind::Double && b.kind() == Kind::Double) [[likely]] {
-    return Value::floating(ext::mul(a.asDouble(), b.asDouble()),
-                           clampDecimals(a.decimals() + b.decimals()));
-  }
-  return multiplyOtherwise(ctx, a, b);
-}
-
-Value inner::divide(NumericContext& ctx, const Value& a, const Value& b) {
+Value inner::divideReference(NumericContext& ctx, const Value& a, const Value& b) {
   const Operand x = operandOf(a), y = operandOf(b);
   if (!x.isNumber || !y.isNumber) return raiseArgumentError(ctx, 1084, "/", a, b);
   if (y.real == 0.0) return zeroDivisorError(ctx, a, b);
@@ -141,7 +128,7 @@ Value inner::add(NumericContext& ctx, const Value& a, const Value& b) {
                        x.decimals > y.decimals ? x.decimals : y.decimals, true);
 }
 
-Value inner::addConstant(NumericContext& ctx, const Value& a, int16_t n) {
+Value inner::addConstantReference(NumericContext& ctx, const Value& a, int16_t n) {
   const Operand x = operandOf(a);
   if (!x.isNumber) {
     // The expression compiles a + n with n <= 0 as a subtraction of -n.

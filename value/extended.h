@@ -73,9 +73,9 @@ inline double addReference(double a, double b) {
   return static_cast<double>(static_cast<Extended>(a) + static_cast<Extended>(b));
 }
 // addFast: the same double as addReference without the x87 round trip, or false, setting
-// nothing. It takes a normal a (biased exponent field ea from 1 to 2046) and any b whose
-// exponent field eb lies within 10 of ea; b is not checked apart from that, so the route
-// also takes a zero or subnormal b when ea <= 10 and an infinite or NaN b when ea >= 2037.
+// nothing. It takes a zero a (below) and a normal a (biased exponent field ea from 1 to 2046) and
+// any b whose exponent field eb lies within 10 of ea; b is not checked apart from that, so the
+// route also takes a zero or subnormal b when ea <= 10 and an infinite or NaN b when ea >= 2037.
 // - Both normal: with a = A * 2^e and b = B * 2^(e - g) (A, B integers below 2^53,
 //   0 <= g <= 10, the larger operand named a) the exact sum is (A * 2^g +- B) * 2^(e - g), an
 //   integer below 2^(54 + g) <= 2^64 times a power of two. The extended format holds it
@@ -87,12 +87,16 @@ inline double addReference(double a, double b) {
 //   rounding both ways (a + 0 is a, as a is not zero).
 // - b infinite or NaN (ea >= 2037): both ways give b's infinity or b's NaN (quieted), since
 //   a is finite.
-// Everything else (a zero, subnormal, infinite or NaN, or exponent fields further apart)
-// declines, and add takes the rule's way.
+// It also takes a zero a with any b (a rate of 0 % plus 1): the exact sum is b, or a zero
+// whose sign both formats take alike (+0 unless both are -0), which the extended format
+// holds, so the rule's one rounding to double gives b again, as the double sum does; an
+// infinite or NaN b comes out as b's infinity or b's NaN (quieted) both ways.
+// Everything else (a subnormal, infinite or NaN, or exponent fields further apart) declines,
+// and add takes the rule's way.
 inline bool addFast(double a, double b, double& sum) {
   const unsigned ea = static_cast<unsigned>(std::bit_cast<uint64_t>(a) >> 52) & 0x7ff;
   const unsigned eb = static_cast<unsigned>(std::bit_cast<uint64_t>(b) >> 52) & 0x7ff;
-  if (!(ea - 1 < 2046 && ea - eb + 10 <= 20)) [[unlikely]]
+  if (!(ea - 1 < 2046 && ea - eb + 10 <= 20) && a != 0.0) [[unlikely]]
     return false;
   sum = a + b;
   return true;

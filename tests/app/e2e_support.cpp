@@ -217,7 +217,8 @@ std::string tableOfHugeRecords(int fields) {
   putU16(b, 10, 0xFFFF);
   for (int i = 0; i < fields; ++i) {
     char* d = b.data() + 32 + 32 * i;
-    std::snprintf(d, 11, "F%d", i);
+    const std::string name = "F" + std::to_string(i);  // at most 10 characters
+    std::memcpy(d, name.data(), name.size());
     d[11] = 'C';
     d[16] = char(0xFF);  // length 255 + 256 x 255: the high byte in the decimals byte
     d[17] = char(0xFF);

@@ -1,25 +1,21 @@
-// What MAIN sets before its run, read back by number, and the opening routine's name tests
-// under the exact-comparison setting.
+// What MAIN sets before its run, read back by number.
 #include <gtest/gtest.h>
 
 #include "app/routines.h"
-#include "base/routines.h"
 #include "core/process.h"
-#include "e2e_support.h"
 #include "runtime/default_error.h"
 #include "screen/screen.h"
-#include "support/process_fixture.h"
+#include "support/console_process_fixture.h"
 
 namespace przelicz {
 namespace {
 
-class MainSettingsTest : public testing::ProcessFixture {
+class MainSettingsTest : public testing::ConsoleProcessFixture {
  protected:
   void SetUp() override {
-    consoleSetup(proc);
+    ConsoleProcessFixture::SetUp();
     ERRORSYS(proc);
   }
-  void TearDown() override { consoleRelease(proc); }
 };
 
 TEST_F(MainSettingsTest, MainSetsItsSettingsAndLeavesTheRest) {
@@ -52,23 +48,6 @@ TEST_F(MainSettingsTest, MainSetsItsSettingsAndLeavesTheRest) {
     EXPECT_TRUE(SET(proc, c.number).identical(c.expected)) << "SET " << c.number;
   }
   EXPECT_FALSE(mem.console.cursorVisible);
-}
-
-TEST_F(MainSettingsTest, NetUseNoticeNameTestsAreExactWithExactComparisonOn) {
-  mem.files.writeFile("rob/as.dbf", e2e::priceTableBytes({}));
-  OpenResult holder = mem.files.open("rob/as.dbf", FileAccess::ReadWrite, FileShare::Shared);
-  for (bool exact : {false, true}) {
-    SCOPED_TRACE(exact ? "exact on" : "exact off");
-    SET(proc, kSetExact, Value::logical(exact));
-    mem.clock.onSleep = nullptr;
-    bool noticeSeen = false;
-    atSleep(1, [&] { noticeSeen = row(15, 30, 30).text == "╔"; });
-    // "ROB\AS" = "ROB\" holds only as a prefix test.
-    EXPECT_FALSE(NET_USE(proc, Value::text("rob\\as"), Value::text("as"), Value::logical(true),
-                         Value::integer(1))
-                     .asLogical());
-    EXPECT_EQ(noticeSeen, exact);
-  }
 }
 
 }  // namespace

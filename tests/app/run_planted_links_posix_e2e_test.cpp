@@ -1,7 +1,6 @@
 // The built przelicz in a folder that other users may write to: neither the price table nor
 // the error log written after "Quit" is reached through another user's symbolic link.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,19 +10,18 @@
 namespace przelicz::e2e {
 namespace {
 
-TEST(RunPlantedLinksE2eTest, ErrorLogFollowsOnlyALinkOfTheRunningUser) {
-  std::optional<uid_t> stranger = testing::otherUser();
-  if (!stranger) GTEST_SKIP() << testing::kNeedsRoot;
+class RunPlantedLinksE2eTest : public testing::PlantedLinksFixture<> {};
+
+TEST_F(RunPlantedLinksE2eTest, ErrorLogFollowsOnlyALinkOfTheRunningUser) {
   // A price that x 1.1 needs 11 characters ends the run in the error dialog, which answers
   // "Quit" at once without a terminal.
   const std::string table = priceTableBytes({{false, "Kawa", "9999999.99", "", "22", ""}});
   for (bool foreign : {true, false}) {
     SCOPED_TRACE(foreign ? "another user's link" : "our own link");
-    TempDir dir, elsewhere;
+    TempDir dir;
     writeFile(dir.file("AS.DBF"), table);
-    const std::string victim = elsewhere.file("victim");
     writeFile(victim, "precious");
-    testing::plantLink(victim, dir.file("error.log"), foreign ? *stranger : ::geteuid());
+    plant(victim, dir.file("error.log"), foreign);
 
     RunResult run = runPrzelicz(dir.path());
     EXPECT_EQ(run.exitCode, 1);
@@ -41,16 +39,14 @@ TEST(RunPlantedLinksE2eTest, ErrorLogFollowsOnlyALinkOfTheRunningUser) {
 // AS.DBF as another user's link to their own table: the job refuses it as a table it cannot
 // have ("NIE ktos pracuje") and the other table stays as it was. Through our own link the
 // table is recalculated as usual.
-TEST(RunPlantedLinksE2eTest, ThePriceTableIsRecalculatedOnlyThroughALinkOfTheRunningUser) {
-  std::optional<uid_t> stranger = testing::otherUser();
-  if (!stranger) GTEST_SKIP() << testing::kNeedsRoot;
+TEST_F(RunPlantedLinksE2eTest, ThePriceTableIsRecalculatedOnlyThroughALinkOfTheRunningUser) {
   const std::string table = priceTableBytes({{false, "Kawa", "10.00", "", "22", ""}});
   for (bool foreign : {true, false}) {
     SCOPED_TRACE(foreign ? "another user's link" : "our own link");
-    TempDir dir, elsewhere;
+    TempDir dir;
     const std::string theirs = elsewhere.file("ceny.dbf");
     writeFile(theirs, table);
-    testing::plantLink(theirs, dir.file("AS.DBF"), foreign ? *stranger : ::geteuid());
+    plant(theirs, dir.file("AS.DBF"), foreign);
 
     RunResult run = runPrzelicz(dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,12 +1,12 @@
 // What the tests of the base routines share: a process over the memory platform with its
-// console set up, the fake clock's time, the message window's colours, and a small table.
+// console set up (support/console_process_fixture.h), the message window's colours, and a
+// small table.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "screen/console_setup.h"
-#include "tests/support/process_fixture.h"
+#include "tests/support/console_process_fixture.h"
 
 namespace przelicz::testing {
 
@@ -26,14 +26,5 @@ inline std::string emptyTable() {
   field[16] = 1;
   return t + field + "\x0D\x00\x1A";
 }
-
-// A process whose console is set up, as the message window needs.
-class ConsoleProcessFixture : public ProcessFixture {
- protected:
-  void SetUp() override { consoleSetup(proc); }
-  void TearDown() override { consoleRelease(proc); }
-
-  uint64_t now() { return mem.clock.tickMs(); }
-};
 
 }  // namespace przelicz::testing

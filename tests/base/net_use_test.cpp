@@ -6,6 +6,7 @@
 
 #include "base/routines.h"
 #include "screen/screen.h"
+#include "screen/set.h"
 #include "table/commands.h"
 #include "tests/base/base_fixture.h"
 
@@ -84,6 +85,24 @@ TEST_F(NetUseTest, NetUseWaitCountsAttemptsAndNoticeRules) {
       NET_USE(proc, Value::text("as"), Value::text("as"), Value::logical(true), Value::integer(0))
           .asLogical());
   EXPECT_TRUE(USED(proc));
+}
+
+// The notice's name tests follow the exact-comparison setting.
+TEST_F(NetUseTest, NoticeNameTestsAreExactWithExactComparisonOn) {
+  mem.files.writeFile("rob/as.dbf", emptyTable());
+  OpenResult holder = mem.files.open("rob/as.dbf", FileAccess::ReadWrite, FileShare::Shared);
+  for (bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "exact on" : "exact off");
+    SET(proc, kSetExact, Value::logical(exact));
+    mem.clock.onSleep = nullptr;
+    bool noticeSeen = false;
+    atSleep(1, [&] { noticeSeen = row(15, 30, 30).text == "╔"; });
+    // "ROB\AS" = "ROB\" holds only as a prefix test.
+    EXPECT_FALSE(NET_USE(proc, Value::text("rob\\as"), Value::text("as"), Value::logical(true),
+                         Value::integer(1))
+                     .asLogical());
+    EXPECT_EQ(noticeSeen, exact);
+  }
 }
 
 }  // namespace

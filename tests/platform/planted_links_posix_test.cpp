@@ -18,31 +18,21 @@ namespace przelicz {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::plantLink;
-
-std::string contentOf(const std::string& path) {
-  if (!fs::exists(fs::symlink_status(path)) || !fs::exists(path)) return "<missing>";
-  return testing::readWholeFile(path);
-}
 
 void put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class PlantedLinksTest : public ::testing::Test {
+class PlantedLinksTest : public testing::PlantedLinksFixture<> {
  protected:
   void SetUp() override {
-    std::optional<uid_t> other = testing::otherUser();
-    if (!other) GTEST_SKIP() << testing::kNeedsRoot;
-    stranger = *other;
+    PlantedLinksFixture::SetUp();
+    if (IsSkipped()) return;
     fs::create_directory(shared.file("sub"));
-    put(elsewhere.file("victim"), "precious");
   }
 
   PosixFileSystem files;
-  testing::TempFolder shared{"przelicz-shared-"}, elsewhere{"przelicz-elsewhere-"};
-  uid_t stranger = 0;
-  const uid_t self = ::geteuid();
+  testing::TempFolder shared{"przelicz-shared-"};
 };
 
 TEST_F(PlantedLinksTest, OnlyLinksOfTheRunningUserAreFollowed) {
@@ -51,7 +41,6 @@ TEST_F(PlantedLinksTest, OnlyLinksOfTheRunningUserAreFollowed) {
     std::string target;
     bool foreign;
   };
-  const std::string victim = elsewhere.file("victim"), absent = elsewhere.file("absent");
   struct Case {
     const char* what;
     std::vector<Link> links;
@@ -95,7 +84,7 @@ TEST_F(PlantedLinksTest, OnlyLinksOfTheRunningUserAreFollowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const Link& link : c.links) {
-      plantLink(link.target, shared.file(link.name), link.foreign ? stranger : self);
+      plant(link.target, shared.file(link.name), link.foreign);
     }
     OpenResult created = files.create(shared.file(c.create));
     EXPECT_EQ(created.error, c.error);
@@ -121,7 +110,6 @@ TEST_F(PlantedLinksTest, AnExistingFileIsOpenedOnlyThroughTrustedLinks) {
     std::string target;
     bool foreign;
   };
-  const std::string victim = elsewhere.file("victim");
   const std::string up = "../../" + fs::path(elsewhere.path()).filename().string();
   struct Case {
     const char* what;
@@ -157,7 +145,7 @@ TEST_F(PlantedLinksTest, AnExistingFileIsOpenedOnlyThroughTrustedLinks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const Link& link : c.links) {
-      plantLink(link.target, shared.file(link.name), link.foreign ? stranger : self);
+      plant(link.target, shared.file(link.name), link.foreign);
     }
     for (FileAccess access : {FileAccess::ReadWrite, FileAccess::ReadOnly}) {
       OpenResult opened = files.open(shared.file(c.open), access, FileShare::Shared);
@@ -176,10 +164,9 @@ TEST_F(PlantedLinksTest, AnExistingFileIsOpenedOnlyThroughTrustedLinks) {
 // Another user's link in the folder part of a name: nothing is created, erased or moved in
 // the folder it leads to. A link of ours there is followed as any folder is.
 TEST_F(PlantedLinksTest, CreateEraseAndRenameFollowOnlyTrustedFolderLinks) {
-  const std::string victim = elsewhere.file("victim");
   for (bool foreign : {true, false}) {
     SCOPED_TRACE(foreign ? "another user's folder link" : "our folder link");
-    plantLink(elsewhere.path(), shared.file("dane"), foreign ? stranger : self);
+    plant(elsewhere.path(), shared.file("dane"), foreign);
     put(shared.file("mine"), "mine");
     const int expected = foreign ? kOsAccessDenied : kOsOk;
 
@@ -203,7 +190,7 @@ TEST_F(PlantedLinksTest, CreateEraseAndRenameFollowOnlyTrustedFolderLinks) {
     put(victim, "precious");
   }
   // Erasing another user's link at the name takes the link away and leaves its target.
-  plantLink(victim, shared.file("error.log"), stranger);
+  plant(victim, shared.file("error.log"));
   EXPECT_EQ(files.erase(shared.file("error.log")), kOsOk);
   EXPECT_FALSE(fs::exists(fs::symlink_status(shared.file("error.log"))));
   EXPECT_EQ(contentOf(victim), "precious");
@@ -224,7 +211,6 @@ TEST_F(PlantedLinksTest, ALinkSwappedInDuringAnOpenIsNeverFollowed) {
       {"open for writing, at the name", false, false},
       {"open for writing, in the folder part", false, true},
   };
-  const std::string victim = elsewhere.file("victim");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string swapped = shared.file(c.folder ? "dane" : "victim");
@@ -235,7 +221,7 @@ TEST_F(PlantedLinksTest, ALinkSwappedInDuringAnOpenIsNeverFollowed) {
     } else {
       put(swapped, "theirs");
     }
-    plantLink(c.folder ? elsewhere.path() : victim, link, stranger);
+    plant(c.folder ? elsewhere.path() : victim, link);
     const std::string name = c.folder ? swapped + "/victim" : swapped;
     std::atomic<bool> stop{false};
     std::thread swapper([&] {

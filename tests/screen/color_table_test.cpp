@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/process.h"
 #include "platform/memory/memory_platform.h"
 #include "screen/colors.h"
 #include "screen/console_setup.h"
 #include "screen/screen_state.h"
+#include "tests/screen/screen_fixture.h"
 
 namespace przelicz {
 namespace {
@@ -111,19 +111,20 @@ TEST(ColorTable, UnderlineMarksSurviveOnlyInTheTextForm) {
 
 TEST(SetColor, ReturnsTheFormBeforeTheCallAndKeepsTheSettingsText) {
   MemoryPlatform mem;
-  Process proc{mem.platform};
-  consoleSetup(proc);
-  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(SETCOLOR(proc, Value::text("W+/R")), "W/N,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(SETCOLOR(proc), "W+/R,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(screenState(proc).colorText, "W+/R,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(drawingAttribute(proc), 79);
+  testing::RecordingHandler handler;
+  testing::TestScreenContext screen{mem, handler};
+  consoleSetup(screen);
+  EXPECT_EQ(SETCOLOR(screen), "W/N,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SETCOLOR(screen, Value::text("W+/R")), "W/N,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SETCOLOR(screen), "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(screenState(screen).colorText, "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(drawingAttribute(screen), 79);
   // Other kinds only read.
-  EXPECT_EQ(SETCOLOR(proc, Value::integer(7)), "W+/R,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(drawingAttribute(proc), 79);
-  SETCOLOR(proc, Value::text(""));
-  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
-  EXPECT_TRUE(ISCOLOR(proc));
+  EXPECT_EQ(SETCOLOR(screen, Value::integer(7)), "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(drawingAttribute(screen), 79);
+  SETCOLOR(screen, Value::text(""));
+  EXPECT_EQ(SETCOLOR(screen), "W/N,N/W,N/N,N/N,N/W");
+  EXPECT_TRUE(ISCOLOR(screen));
 }
 
 }  // namespace

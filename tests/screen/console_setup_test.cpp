@@ -16,19 +16,20 @@ TEST(ConsoleSetup, TakesSizeCursorAndContentsAndSendsNothing) {
   mem.console.cursorCol = 7;
   for (int c = 0; c < 80; ++c)
     mem.console.cells[3 * 80 + c] = {static_cast<uint8_t>('A' + c % 26), 0x1E};
-  Process proc{mem.platform};
-  consoleSetup(proc);
+  testing::RecordingHandler handler;
+  testing::TestScreenContext screen{mem, handler};
+  consoleSetup(screen);
 
-  EXPECT_EQ(MAXROW(proc), 49);
-  EXPECT_EQ(MAXCOL(proc), 79);
-  EXPECT_EQ(ROW(proc), 12);
-  EXPECT_EQ(COL(proc), 7);
+  EXPECT_EQ(MAXROW(screen), 49);
+  EXPECT_EQ(MAXCOL(screen), 79);
+  EXPECT_EQ(ROW(screen), 12);
+  EXPECT_EQ(COL(screen), 7);
   ASSERT_EQ(mem.console.windowsSet.size(), 1u);
   EXPECT_EQ(mem.console.windowsSet[0].top, 0);
   EXPECT_EQ(mem.console.windowsSet[0].bottom, 34);
   // What the window showed is the first contents of the screen copy.
   std::string saved =
-      SAVESCREEN(proc, longInteger(3), longInteger(0), longInteger(3), longInteger(2));
+      SAVESCREEN(screen, longInteger(3), longInteger(0), longInteger(3), longInteger(2));
   EXPECT_EQ(saved, std::string("A\x1E"
                                "B\x1E"
                                "C\x1E"));
@@ -37,7 +38,7 @@ TEST(ConsoleSetup, TakesSizeCursorAndContentsAndSendsNothing) {
   EXPECT_TRUE(mem.console.breakHandlerInstalled);
   EXPECT_TRUE(mem.console.inputModeSet);
   EXPECT_EQ(mem.console.inputMode, ConsoleInputMode::KeysAndMouse);
-  EXPECT_EQ(screenState(proc).lineBreak, "\r\n");
+  EXPECT_EQ(screenState(screen).lineBreak, "\r\n");
   EXPECT_EQ(mem.system.errorOutput, "");
 }
 
@@ -51,23 +52,24 @@ TEST(ConsoleSetup, InfoSwitchNamesTheDriver) {
 
 TEST(ConsoleRelease, EndsBatchesFlushesAndGivesTheConsoleBack) {
   MemoryPlatform mem;
-  Process proc{mem.platform};
-  consoleSetup(proc);
-  DISPBEGIN(proc);
-  DISPBEGIN(proc);
-  DEVOUT(proc, txt("left behind"), Value(), longInteger(2), longInteger(2));
+  testing::RecordingHandler handler;
+  testing::TestScreenContext screen{mem, handler};
+  consoleSetup(screen);
+  DISPBEGIN(screen);
+  DISPBEGIN(screen);
+  DEVOUT(screen, txt("left behind"), Value(), longInteger(2), longInteger(2));
   EXPECT_EQ(mem.console.text(2, 2, 12), "           ");
-  consoleRelease(proc);
+  consoleRelease(screen);
   EXPECT_EQ(mem.console.text(2, 2, 12), "left behind");  // what is drawn stays
   EXPECT_FALSE(mem.console.outputOpen);
   EXPECT_FALSE(mem.console.inputOpen);
   EXPECT_FALSE(mem.console.breakHandlerInstalled);
   EXPECT_EQ(mem.console.windowsSet.back().bottom, 24);
-  EXPECT_EQ(screenState(proc).lineBreak, "\n");
-  EXPECT_EQ(MAXROW(proc), 0);
+  EXPECT_EQ(screenState(screen).lineBreak, "\n");
+  EXPECT_EQ(MAXROW(screen), 0);
   const int writes = mem.console.cellWrites;
-  DEVOUT(proc, txt("after"), Value(), longInteger(0), longInteger(0));  // no screen any more
-  consoleRelease(proc);  // and a second release is harmless
+  DEVOUT(screen, txt("after"), Value(), longInteger(0), longInteger(0));  // no screen any more
+  consoleRelease(screen);  // and a second release is harmless
   EXPECT_EQ(mem.console.cellWrites, writes);
 }
 
@@ -88,12 +90,14 @@ TEST(ConsoleRelease, ClearsBelowTheLastLineWrittenAndPutsTheCursorAfterIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
     MemoryPlatform mem;
-    Process proc{mem.platform};
-    consoleSetup(proc);
-    for (int r = 0; r < 25; ++r) DEVOUT(proc, txt("row"), Value(), longInteger(r), longInteger(40));
-    SETCURSOR(proc, longInteger(0));  // hidden, as the program runs
-    SETPOS(proc, longInteger(c.row), longInteger(c.col));
-    consoleRelease(proc);
+    testing::RecordingHandler handler;
+    testing::TestScreenContext screen{mem, handler};
+    consoleSetup(screen);
+    for (int r = 0; r < 25; ++r)
+      DEVOUT(screen, txt("row"), Value(), longInteger(r), longInteger(40));
+    SETCURSOR(screen, longInteger(0));  // hidden, as the program runs
+    SETPOS(screen, longInteger(c.row), longInteger(c.col));
+    consoleRelease(screen);
     for (int r = 0; r < 25; ++r)
       EXPECT_EQ(mem.console.text(r, 40, 42), r < c.firstCleared ? "row" : "   ") << r;
     EXPECT_EQ(mem.console.cursorRow, c.cursorRow);

@@ -18,9 +18,10 @@ std::string repeat(std::string_view s, int n) {
 using Drawing = ScreenTest;
 
 TEST_F(Drawing, DoubleFrameOfTheMessageWindow) {
-  SETCOLOR(proc, txt("W+/R"));
+  SETCOLOR(screen, txt("W+/R"));
   const int writesBefore = mem.console.cellWrites;
-  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2));
+  DISPBOX(screen, longInteger(15), longInteger(30), longInteger(19), longInteger(72),
+          longInteger(2));
   EXPECT_EQ(mem.console.cellWrites, writesBefore + 1);  // one write for the whole frame
 
   EXPECT_EQ(mem.console.text(15, 30, 72), "╔" + repeat("═", 41) + "╗");
@@ -141,16 +142,16 @@ TEST_F(Drawing, FrameCases) {
 }
 
 TEST_F(Drawing, FrameNeedsFourNumbersAndUsesItsColourOnlyForTheCall) {
-  DISPBOX(proc, longInteger(1), longInteger(1), txt("3"), longInteger(5));
+  DISPBOX(screen, longInteger(1), longInteger(1), txt("3"), longInteger(5));
   EXPECT_EQ(row(1), repeat(".", 80));
-  DISPBOX(proc, longInteger(1), longInteger(1), longInteger(3), longInteger(5), longInteger(2),
+  DISPBOX(screen, longInteger(1), longInteger(1), longInteger(3), longInteger(5), longInteger(2),
           txt("GR+/B"));
   EXPECT_EQ(mem.console.attributes(1, 1, 1), "1E");
-  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SETCOLOR(screen), "W/N,N/W,N/N,N/N,N/W");
 }
 
 TEST_F(Drawing, ScrollClearsAndMovesRegions) {
-  SCROLL(proc);
+  SCROLL(screen);
   EXPECT_EQ(picture(0, 0, 24, 79), repeat(repeat(" ", 80) + "\n", 25));
   EXPECT_EQ(mem.console.attributes(24), repeat("07", 80));
 
@@ -187,34 +188,36 @@ TEST_F(Drawing, ScrollClearsAndMovesRegions) {
 }
 
 TEST_F(Drawing, SavedRegionsComeBackExactly) {
-  DEVOUT(proc, txt("under the window"), Value(), longInteger(17), longInteger(35));
+  DEVOUT(screen, txt("under the window"), Value(), longInteger(17), longInteger(35));
   const std::string saved =
-      SAVESCREEN(proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72));
+      SAVESCREEN(screen, longInteger(15), longInteger(30), longInteger(20), longInteger(72));
   EXPECT_EQ(saved.size(), 6u * 43u * 2u);
-  EXPECT_EQ(SAVESCREEN(proc, longInteger(20), longInteger(72), longInteger(15), longInteger(30)),
+  EXPECT_EQ(SAVESCREEN(screen, longInteger(20), longInteger(72), longInteger(15), longInteger(30)),
             saved);
   EXPECT_EQ(saved.substr(2 * (2 * 43 + 5), 6), std::string("u\x07n\x07"
                                                            "d\x07",
                                                            6));
 
   const std::string before = picture(15, 30, 20, 72);
-  SETPOS(proc, longInteger(3), longInteger(4));
-  SETCOLOR(proc, txt("W+/R"));
-  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2));
-  SETPOS(proc, longInteger(3), longInteger(4));
-  RESTSCREEN(proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72), txt(saved));
+  SETPOS(screen, longInteger(3), longInteger(4));
+  SETCOLOR(screen, txt("W+/R"));
+  DISPBOX(screen, longInteger(15), longInteger(30), longInteger(19), longInteger(72),
+          longInteger(2));
+  SETPOS(screen, longInteger(3), longInteger(4));
+  RESTSCREEN(screen, longInteger(15), longInteger(30), longInteger(20), longInteger(72),
+             txt(saved));
   EXPECT_EQ(picture(15, 30, 20, 72), before);
   EXPECT_EQ(mem.console.attributes(15, 30, 72), repeat("07", 43));
   EXPECT_EQ(position(), std::make_pair(3, 4));
 
   // A text that is not a saved region's size: only the cells it covers come back.
-  RESTSCREEN(proc, longInteger(0), longInteger(0), longInteger(0), longInteger(9),
+  RESTSCREEN(screen, longInteger(0), longInteger(0), longInteger(0), longInteger(9),
              txt("A\x1F"
                  "B\x1F"
                  "C"));
   EXPECT_EQ(mem.console.text(0, 0, 3), "AB..");
   EXPECT_EQ(mem.console.attributes(0, 0, 2), "1F1F07");
-  RESTSCREEN(proc, longInteger(0), longInteger(0), longInteger(0), longInteger(9),
+  RESTSCREEN(screen, longInteger(0), longInteger(0), longInteger(0), longInteger(9),
              longInteger(5));  // not a text: nothing
   EXPECT_EQ(mem.console.text(0, 0, 3), "AB..");
 }
@@ -230,7 +233,7 @@ TEST_F(Drawing, SetPosAdjustsPositionsOffTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("case " + std::to_string(&c - cases));  // its place in the table
-    SETPOS(proc, longInteger(c.row), longInteger(c.col));
+    SETPOS(screen, longInteger(c.row), longInteger(c.col));
     EXPECT_EQ(position(), std::make_pair(c.wantRow, c.wantCol)) << c.row << "," << c.col;
     EXPECT_EQ(mem.console.cursorVisible, c.cursorShown) << c.row << "," << c.col;
     if (c.cursorShown) {
@@ -238,152 +241,154 @@ TEST_F(Drawing, SetPosAdjustsPositionsOffTheScreen) {
       EXPECT_EQ(mem.console.cursorCol, c.wantCol);
     }
   }
-  SETPOS(proc, txt("1"), longInteger(2));  // not numeric: nothing
+  SETPOS(screen, txt("1"), longInteger(2));  // not numeric: nothing
   EXPECT_EQ(position(), std::make_pair(25, 80));
-  SETPOS(proc, Value::floating(3.9, 1), Value::floating(-0.5, 1));  // integer parts
+  SETPOS(screen, Value::floating(3.9, 1), Value::floating(-0.5, 1));  // integer parts
   EXPECT_EQ(position(), std::make_pair(3, 0));
 }
 
 TEST_F(Drawing, DevoutWritesAtThePositionAndCutsAtTheEdge) {
-  DEVOUT(proc, txt("NIE ktos pracuje"), Value(), longInteger(17), longInteger(43));
+  DEVOUT(screen, txt("NIE ktos pracuje"), Value(), longInteger(17), longInteger(43));
   EXPECT_EQ(mem.console.text(17, 42, 59), ".NIE ktos pracuje.");
   EXPECT_EQ(position(), std::make_pair(17, 59));
 
-  DEVOUT(proc, txt(""), Value(), longInteger(3),
+  DEVOUT(screen, txt(""), Value(), longInteger(3),
          longInteger(3));  // positions first, writes nothing
   EXPECT_EQ(position(), std::make_pair(3, 3));
-  DEVOUT(proc, txt(""));
+  DEVOUT(screen, txt(""));
   EXPECT_EQ(position(), std::make_pair(3, 3));
 
-  DEVOUT(proc, txt("0123456789"), txt("W+/B"), longInteger(5), longInteger(75));
+  DEVOUT(screen, txt("0123456789"), txt("W+/B"), longInteger(5), longInteger(75));
   EXPECT_EQ(mem.console.text(5, 74, 79), ".01234");
   EXPECT_EQ(mem.console.text(6, 0, 4), ".....");  // never continued on the next row
   EXPECT_EQ(mem.console.attributes(5, 75, 79), repeat("1F", 5));
   EXPECT_EQ(position(), std::make_pair(5, 85));
   EXPECT_FALSE(mem.console.cursorVisible);
-  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SETCOLOR(screen), "W/N,N/W,N/N,N/N,N/W");
   const int writes = mem.console.cellWrites;
-  DEVOUT(proc, txt("more"));
+  DEVOUT(screen, txt("more"));
   EXPECT_EQ(mem.console.cellWrites, writes);
   EXPECT_EQ(position(), std::make_pair(5, 85));
 
-  DEVOUT(proc, Value::logical(true), Value(), longInteger(0), longInteger(0));
+  DEVOUT(screen, Value::logical(true), Value(), longInteger(0), longInteger(0));
   EXPECT_EQ(mem.console.text(0, 0, 3), ".T..");
   EXPECT_TRUE(mem.console.cursorVisible);  // back on the screen
 }
 
 TEST_F(Drawing, TeletypeOutput) {
-  SETPOS(proc, longInteger(2), longInteger(0));
-  QQOUT(proc, {txt("ab"), Value::logical(false),
-               txt("c\x07"
-                   "d")});
+  SETPOS(screen, longInteger(2), longInteger(0));
+  QQOUT(screen, {txt("ab"), Value::logical(false),
+                 txt("c\x07"
+                     "d")});
   EXPECT_EQ(mem.console.text(2, 0, 9), "ab .F. cd.");
   EXPECT_EQ(position(), std::make_pair(2, 9));
 
-  QOUT(proc, {txt("x\by")});
+  QOUT(screen, {txt("x\by")});
   EXPECT_EQ(mem.console.text(3, 0, 2), "y..");
-  QOUT(proc);
+  QOUT(screen);
   EXPECT_EQ(position(), std::make_pair(4, 0));
 
-  QQOUT(proc, {txt("one\rtw\nthree")});
+  QQOUT(screen, {txt("one\rtw\nthree")});
   EXPECT_EQ(mem.console.text(4, 0, 3), "twe.");
   EXPECT_EQ(mem.console.text(5, 0, 5), "three.");
 
-  SETPOS(proc, longInteger(7), longInteger(0));
-  QQOUT(proc, {txt("\b")});  // back over the start of a row: end of the row above
+  SETPOS(screen, longInteger(7), longInteger(0));
+  QQOUT(screen, {txt("\b")});  // back over the start of a row: end of the row above
   EXPECT_EQ(position(), std::make_pair(6, 79));
-  SETPOS(proc, longInteger(0), longInteger(0));
-  QQOUT(proc, {txt("\b")});
+  SETPOS(screen, longInteger(0), longInteger(0));
+  QQOUT(screen, {txt("\b")});
   EXPECT_EQ(position(), std::make_pair(0, 0));
 
-  SETPOS(proc, longInteger(8), longInteger(78));
-  QQOUT(proc, {txt("wrap")});  // a byte in the last column moves on to the next row
+  SETPOS(screen, longInteger(8), longInteger(78));
+  QQOUT(screen, {txt("wrap")});  // a byte in the last column moves on to the next row
   EXPECT_EQ(mem.console.text(8, 78, 79), "wr");
   EXPECT_EQ(mem.console.text(9, 0, 2), "ap.");
 }
 
 TEST_F(Drawing, TeletypeScrollsAtTheBottom) {
-  DEVOUT(proc, txt("top line"), Value(), longInteger(0), longInteger(0));
-  DEVOUT(proc, txt("second"), Value(), longInteger(1), longInteger(0));
-  SETPOS(proc, longInteger(24), longInteger(79));
-  QQOUT(proc, {txt("Z")});
+  DEVOUT(screen, txt("top line"), Value(), longInteger(0), longInteger(0));
+  DEVOUT(screen, txt("second"), Value(), longInteger(1), longInteger(0));
+  SETPOS(screen, longInteger(24), longInteger(79));
+  QQOUT(screen, {txt("Z")});
   EXPECT_EQ(mem.console.text(0, 0, 7), "second..");
   EXPECT_EQ(mem.console.text(23, 78, 79), ".Z");
   EXPECT_EQ(row(24), repeat(" ", 80));
   EXPECT_EQ(position(), std::make_pair(24, 0));
 
-  QOUT(proc, {txt("last")});
+  QOUT(screen, {txt("last")});
   EXPECT_EQ(mem.console.text(22, 78, 79), ".Z");
   EXPECT_EQ(mem.console.text(23, 0, 4), "     ");
   EXPECT_EQ(mem.console.text(24, 0, 4), "last ");
 }
 
 TEST_F(Drawing, CursorStyles) {
-  EXPECT_EQ(SETCURSOR(proc), 1);
+  EXPECT_EQ(SETCURSOR(screen), 1);
   EXPECT_EQ(mem.console.cursorShapes, 0);  // style 1 at start sends nothing
-  EXPECT_EQ(SETCURSOR(proc, longInteger(5)), 1);
-  EXPECT_EQ(SETCURSOR(proc, longInteger(-1)), 1);
-  EXPECT_EQ(SETCURSOR(proc, txt("2")), 1);
+  EXPECT_EQ(SETCURSOR(screen, longInteger(5)), 1);
+  EXPECT_EQ(SETCURSOR(screen, longInteger(-1)), 1);
+  EXPECT_EQ(SETCURSOR(screen, txt("2")), 1);
   EXPECT_EQ(mem.console.cursorShapes, 0);
 
-  EXPECT_EQ(SETCURSOR(proc, longInteger(3)), 1);
+  EXPECT_EQ(SETCURSOR(screen, longInteger(3)), 1);
   EXPECT_EQ(mem.console.cursorSize, 99);
   EXPECT_TRUE(mem.console.cursorVisible);
 
   // Hiding takes effect inside a batch; showing waits for its end.
-  DISPBEGIN(proc);
-  SETCURSOR(proc, longInteger(0));
+  DISPBEGIN(screen);
+  SETCURSOR(screen, longInteger(0));
   EXPECT_FALSE(mem.console.cursorVisible);
-  SETCURSOR(proc, longInteger(4));
+  SETCURSOR(screen, longInteger(4));
   EXPECT_FALSE(mem.console.cursorVisible);
-  DISPEND(proc);
+  DISPEND(screen);
   EXPECT_TRUE(mem.console.cursorVisible);
   EXPECT_EQ(mem.console.cursorSize, 66);
 
   // A style set while the position is off the screen shows when it comes back.
-  SETPOS(proc, longInteger(25), longInteger(0));
-  SETCURSOR(proc, longInteger(2));
+  SETPOS(screen, longInteger(25), longInteger(0));
+  SETCURSOR(screen, longInteger(2));
   EXPECT_FALSE(mem.console.cursorVisible);
-  SETPOS(proc, longInteger(1), longInteger(1));
+  SETPOS(screen, longInteger(1), longInteger(1));
   EXPECT_TRUE(mem.console.cursorVisible);
   EXPECT_EQ(mem.console.cursorSize, 50);
 }
 
 TEST_F(Drawing, BatchesReachTheConsoleInOneWrite) {
   const int writes = mem.console.cellWrites;
-  DISPBEGIN(proc);
-  DISPBEGIN(proc);
-  EXPECT_EQ(DISPCOUNT(proc), 2);
-  SCROLL(proc, longInteger(2), longInteger(2), longInteger(4), longInteger(10));
-  DEVOUT(proc, txt("x"), Value(), longInteger(3), longInteger(3));
-  DISPBOX(proc, longInteger(2), longInteger(2), longInteger(4), longInteger(10));
-  DISPEND(proc);
+  DISPBEGIN(screen);
+  DISPBEGIN(screen);
+  EXPECT_EQ(DISPCOUNT(screen), 2);
+  SCROLL(screen, longInteger(2), longInteger(2), longInteger(4), longInteger(10));
+  DEVOUT(screen, txt("x"), Value(), longInteger(3), longInteger(3));
+  DISPBOX(screen, longInteger(2), longInteger(2), longInteger(4), longInteger(10));
+  DISPEND(screen);
   EXPECT_EQ(mem.console.cellWrites, writes);
   EXPECT_EQ(mem.console.text(3, 3, 3), ".");
-  DISPEND(proc);
+  DISPEND(screen);
   EXPECT_EQ(mem.console.cellWrites, writes + 1);
   EXPECT_EQ(mem.console.text(3, 2, 4), "│x ");
-  DISPEND(proc);  // no batch open: nothing happens
-  EXPECT_EQ(DISPCOUNT(proc), 0);
+  DISPEND(screen);  // no batch open: nothing happens
+  EXPECT_EQ(DISPCOUNT(screen), 0);
 }
 
 TEST(DrawingWithoutConsole, NothingIsDrawnButColoursWork) {
   MemoryPlatform mem;
   mem.console.outputAvailable = false;
-  Process proc{mem.platform};
-  consoleSetup(proc);
-  EXPECT_EQ(MAXROW(proc), 0);
-  EXPECT_EQ(MAXCOL(proc), 0);
-  SETCOLOR(proc, txt("W+/R"));
-  DISPBOX(proc, longInteger(15), longInteger(30), longInteger(19), longInteger(72), longInteger(2));
-  SCROLL(proc);
-  DEVOUT(proc, txt("NIE brak as.dbf"), Value(), longInteger(17), longInteger(44));
-  QOUT(proc, {txt("report")});
+  testing::RecordingHandler handler;
+  testing::TestScreenContext screen{mem, handler};
+  consoleSetup(screen);
+  EXPECT_EQ(MAXROW(screen), 0);
+  EXPECT_EQ(MAXCOL(screen), 0);
+  SETCOLOR(screen, txt("W+/R"));
+  DISPBOX(screen, longInteger(15), longInteger(30), longInteger(19), longInteger(72),
+          longInteger(2));
+  SCROLL(screen);
+  DEVOUT(screen, txt("NIE brak as.dbf"), Value(), longInteger(17), longInteger(44));
+  QOUT(screen, {txt("report")});
   EXPECT_EQ(mem.console.cellWrites, 0);
   EXPECT_EQ(mem.console.cursorShapes + mem.console.cursorMoves, 0);
-  EXPECT_EQ(SAVESCREEN(proc, longInteger(15), longInteger(30), longInteger(20), longInteger(72)),
+  EXPECT_EQ(SAVESCREEN(screen, longInteger(15), longInteger(30), longInteger(20), longInteger(72)),
             std::string(2, '\0'));
-  EXPECT_EQ(SETCOLOR(proc), "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SETCOLOR(screen), "W+/R,N/W,N/N,N/N,N/W");
 }
 
 }  // namespace

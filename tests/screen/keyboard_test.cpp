@@ -28,20 +28,32 @@ class Keyboard : public ScreenTest {
   }
 };
 
+// What the process adds to a key wait: the end of the run on a cancel key or a termination
+// signal (its quit request and exit code, the report on the error and debugger outputs).
+class KeyboardRun : public testing::ProcessFixture {
+ protected:
+  uint64_t start = 0;
+  void SetUp() override {
+    consoleSetup(proc);
+    start = mem.clock.tickMs();
+  }
+  uint64_t elapsed() { return mem.clock.tickMs() - start; }
+};
+
 TEST_F(Keyboard, TimedWaitLetsItsTimePass) {
-  EXPECT_EQ(INKEY(proc, longInteger(5)), 0);
+  EXPECT_EQ(INKEY(screen, longInteger(5)), 0);
   EXPECT_EQ(elapsed(), 5000u);
   start = mem.clock.tickMs();
-  EXPECT_EQ(INKEY(proc, Value::floating(0.5, 1)), 0);
+  EXPECT_EQ(INKEY(screen, Value::floating(0.5, 1)), 0);
   EXPECT_EQ(elapsed(), 500u);
 }
 
 TEST_F(Keyboard, KeyEndsTheWaitAndIsTaken) {
   typeAt(1200, "x");
-  EXPECT_EQ(INKEY(proc, longInteger(5)), 'x');
+  EXPECT_EQ(INKEY(screen, longInteger(5)), 'x');
   EXPECT_GE(elapsed(), 1200u);
   EXPECT_LE(elapsed(), 1220u);
-  EXPECT_EQ(INKEY(proc), 0);  // taken from the queue
+  EXPECT_EQ(INKEY(screen), 0);  // taken from the queue
 }
 
 TEST_F(Keyboard, ShortTimesWaitWithoutLimit) {
@@ -50,23 +62,23 @@ TEST_F(Keyboard, ShortTimesWaitWithoutLimit) {
   for (const Value& w : waits) {
     start = mem.clock.tickMs();
     typeAt(3600 * 1000, "k");
-    EXPECT_EQ(INKEY(proc, w), 'k') << int(w.kind());
+    EXPECT_EQ(INKEY(screen, w), 'k') << int(w.kind());
     EXPECT_GE(elapsed(), 3600u * 1000u);
   }
   // A mask without any of the low nine bits does not wait.
   start = mem.clock.tickMs();
-  EXPECT_EQ(INKEY(proc, longInteger(0), longInteger(512)), 0);
+  EXPECT_EQ(INKEY(screen, longInteger(0), longInteger(512)), 0);
   EXPECT_EQ(elapsed(), 0u);
 }
 
 TEST_F(Keyboard, TypedAheadKeyEndsTheWaitAtOnce) {
   mem.console.typeText("T");
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 84);
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 84);
   EXPECT_EQ(elapsed(), 0u);
   mem.console.typeText("ab");
-  EXPECT_EQ(INKEY(proc), 'a');  // no argument: no wait
-  EXPECT_EQ(INKEY(proc), 'b');
-  EXPECT_EQ(INKEY(proc), 0);
+  EXPECT_EQ(INKEY(screen), 'a');  // no argument: no wait
+  EXPECT_EQ(INKEY(screen), 'b');
+  EXPECT_EQ(INKEY(screen), 0);
   EXPECT_EQ(elapsed(), 0u);
 }
 
@@ -76,7 +88,7 @@ TEST_F(Keyboard, ReleasesModifiersAloneAndMiceDoNotEndTheWait) {
   mem.console.mouse(3, 4, kLeftButtonDown);
   mem.console.mouse(3, 4, 0, kMouseMoved);
   mem.console.otherEvent();
-  EXPECT_EQ(INKEY(proc, longInteger(2)), 0);
+  EXPECT_EQ(INKEY(screen, longInteger(2)), 0);
   EXPECT_EQ(elapsed(), 2000u);
 }
 
@@ -133,35 +145,35 @@ TEST_F(Keyboard, KeysArriveAsTheirCodes) {
   for (const Case& c : cases) EXPECT_EQ(translateKey(c.key), c.code) << c.name;
 
   // The same through INKEY, with the cancel setting off as the program runs.
-  SETCANCEL(proc, Value::logical(false));
+  SETCANCEL(screen, Value::logical(false));
   for (const Case& c : cases) {
     if (c.code == 0) continue;
     mem.console.events.push_back(ConsoleEvent{ConsoleEvent::Type::Key, c.key, {}});
-    EXPECT_EQ(INKEY(proc, longInteger(1)), c.code) << c.name;
+    EXPECT_EQ(INKEY(screen, longInteger(1)), c.code) << c.name;
   }
 }
 
 TEST_F(Keyboard, HeldKeyGivesOneCodePerRepeat) {
   mem.console.keyDown('A', 'a', 0, 3);
   mem.console.keyDown('B', 'b');
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 'a');
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 'a');
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 'a');
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 'b');
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 'a');
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 'a');
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 'a');
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 'b');
   EXPECT_EQ(elapsed(), 0u);
 }
 
 TEST_F(Keyboard, FullQueueLosesTheNewestKey) {
   for (int i = 0; i < 60; ++i) {
     mem.console.keyDown('A', static_cast<uint8_t>('!' + i));
-    pollCancelKeys(proc);  // the very first step looks at the keyboard
-    screenState(proc).workSteps = 0;
+    pollCancelKeys(screen);  // the very first step looks at the keyboard
+    screenState(screen).workSteps = 0;
   }
-  for (int i = 0; i < 49; ++i) EXPECT_EQ(INKEY(proc), '!' + i);
-  EXPECT_EQ(INKEY(proc), 0);  // keys 50 to 60 found the queue full
+  for (int i = 0; i < 49; ++i) EXPECT_EQ(INKEY(screen), '!' + i);
+  EXPECT_EQ(INKEY(screen), 0);  // keys 50 to 60 found the queue full
 }
 
-TEST_F(Keyboard, CancelKeysWithTheSettingOnEndTheRun) {
+TEST_F(KeyboardRun, CancelKeysWithTheSettingOnEndTheRun) {
   RoutineFrame outer(proc, "MAIN");
   RoutineFrame inner(proc, "NET_USE");  // MAIN's call in progress
   const int callLine = __LINE__ - 1;
@@ -181,21 +193,21 @@ TEST_F(Keyboard, CancelKeysWithTheSettingOnEndTheRun) {
 }
 
 TEST_F(Keyboard, BreakIsACancelOnlyWithTheSettingOn) {
-  EXPECT_TRUE(SETCANCEL(proc, Value::logical(false)));
-  EXPECT_FALSE(SETCANCEL(proc));
+  EXPECT_TRUE(SETCANCEL(screen, Value::logical(false)));
+  EXPECT_FALSE(SETCANCEL(screen));
   mem.console.breakEvent();
   typeAt(300, "y");
-  EXPECT_EQ(INKEY(proc, longInteger(0)), 'y');  // the break was swallowed and the wait went on
+  EXPECT_EQ(INKEY(screen, longInteger(0)), 'y');  // the break was swallowed and the wait went on
   EXPECT_GE(elapsed(), 300u);
   EXPECT_EQ(mem.system.errorOutput, "");
 
-  SETCANCEL(proc, Value::logical(true));
+  SETCANCEL(screen, Value::logical(true));
   mem.console.breakEvent();
-  EXPECT_THROW(INKEY(proc, longInteger(5)), QuitSignal);
+  EXPECT_THROW(INKEY(screen, longInteger(5)), QuitSignal);
   EXPECT_EQ(mem.system.errorOutput, "\nCancelled at:  (0)\n");
 }
 
-TEST_F(Keyboard, TerminationSignalEndsTheWaitInOrder) {
+TEST_F(KeyboardRun, TerminationSignalEndsTheWaitInOrder) {
   mem.clock.onSleep = [this](uint64_t now) {
     if (now - start >= 100) mem.system.terminationSignal = 15;
   };
@@ -208,13 +220,14 @@ TEST_F(Keyboard, TerminationSignalEndsTheWaitInOrder) {
 TEST(KeyboardWithoutInput, UnlimitedWaitReturnsAtOnceTimedWaitLetsTimePass) {
   MemoryPlatform mem;
   mem.console.inputAvailable = false;
-  Process proc{mem.platform};
-  consoleSetup(proc);
+  testing::RecordingHandler handler;
+  testing::TestScreenContext screen{mem, handler};
+  consoleSetup(screen);
   mem.console.typeText("z");  // cannot arrive: there is no console input
   const uint64_t start = mem.clock.tickMs();
-  EXPECT_EQ(INKEY(proc, longInteger(0)), 0);
+  EXPECT_EQ(INKEY(screen, longInteger(0)), 0);
   EXPECT_EQ(mem.clock.tickMs(), start);
-  EXPECT_EQ(INKEY(proc, longInteger(2)), 0);
+  EXPECT_EQ(INKEY(screen, longInteger(2)), 0);
   EXPECT_EQ(mem.clock.tickMs(), start + 2000);
 }
 
@@ -222,7 +235,7 @@ TEST_F(Keyboard, InputThatGoesAwayEndsAnUnlimitedWait) {
   mem.clock.onSleep = [this](uint64_t now) {
     if (now - start >= 500) mem.console.loseInput();
   };
-  EXPECT_EQ(INKEY(proc, longInteger(0)), 0);
+  EXPECT_EQ(INKEY(screen, longInteger(0)), 0);
   EXPECT_GE(elapsed(), 500u);
   EXPECT_LE(elapsed(), 520u);
 }
@@ -230,21 +243,22 @@ TEST_F(Keyboard, InputThatGoesAwayEndsAnUnlimitedWait) {
 TEST_F(Keyboard, MouseEventsUnderAMask) {
   const Value leftButtons = longInteger(128 + 2 + 4);
   mem.console.mouse(7, 12, kLeftButtonDown);
-  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 1002);
-  EXPECT_EQ(mouseRow(proc), 7);
-  EXPECT_EQ(mouseCol(proc), 12);
+  EXPECT_EQ(INKEY(screen, longInteger(1), leftButtons), 1002);
+  EXPECT_EQ(mouseRow(screen), 7);
+  EXPECT_EQ(mouseCol(screen), 12);
   mem.console.mouse(7, 13, 0);
-  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 1003);
+  EXPECT_EQ(INKEY(screen, longInteger(1), leftButtons), 1003);
   mem.console.mouse(2, 3, kLeftButtonDown, kMouseDoubleClick);
-  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 1006);
+  EXPECT_EQ(INKEY(screen, longInteger(1), leftButtons), 1006);
   mem.console.mouse(2, 3, kRightButtonDown);
   mem.console.mouse(2, 3, 0, kMouseMoved);
   mem.console.typeText("q");
-  EXPECT_EQ(INKEY(proc, longInteger(1), leftButtons), 'q');  // right button and moves not asked for
+  EXPECT_EQ(INKEY(screen, longInteger(1), leftButtons),
+            'q');  // right button and moves not asked for
   mem.console.mouse(9, 9, kRightButtonDown);
-  EXPECT_EQ(INKEY(proc, longInteger(1), longInteger(128 + 8 + 1)), 1004);
+  EXPECT_EQ(INKEY(screen, longInteger(1), longInteger(128 + 8 + 1)), 1004);
   mem.console.mouse(9, 10, kRightButtonDown, kMouseMoved);
-  EXPECT_EQ(INKEY(proc, longInteger(1), longInteger(128 + 8 + 1)), 1001);
+  EXPECT_EQ(INKEY(screen, longInteger(1), longInteger(128 + 8 + 1)), 1001);
 }
 
 TEST(KeyboardNoMouse, MouseEventsAreIgnoredAndTheConsoleKeepsCtrlC) {
@@ -265,68 +279,68 @@ TEST_F(Keyboard, AltAndKeypadDigitsEnterACharacterByNumber) {
     mem.console.keyUp(0, 0, kLeftAltPressed, scan);
   }
   mem.console.keyUp(kVkMenu, 0, kComplete, 56);
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 165);
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 165);
 
   // Another key ends the entry and counts as itself.
   mem.console.keyDown(kVkMenu, 0, kLeftAltPressed, 1, 56);
   mem.console.keyDown('X', 'x', kLeftAltPressed, 1, 45);
-  EXPECT_EQ(INKEY(proc, longInteger(1)), 301);
+  EXPECT_EQ(INKEY(screen, longInteger(1)), 301);
 }
 
 TEST_F(Keyboard, PeriodicCancelCheckOfLongWork) {
   mem.console.typeText("ab");
-  KeyQueue& queue = screenState(proc).keys;
-  pollCancelKeys(proc);  // the first step looks
-  for (int i = 1; i < 65536; ++i) pollCancelKeys(proc);
+  KeyQueue& queue = screenState(screen).keys;
+  pollCancelKeys(screen);  // the first step looks
+  for (int i = 1; i < 65536; ++i) pollCancelKeys(screen);
   EXPECT_EQ(queue.pop(), 'a');  // ... and the next 65,535 do not
   EXPECT_TRUE(queue.empty());
-  pollCancelKeys(proc);
+  pollCancelKeys(screen);
   EXPECT_EQ(queue.pop(), 'b');
 
-  SETCANCEL(proc, Value::logical(false));  // off: no look at all
-  screenState(proc).workSteps = 0;
+  SETCANCEL(screen, Value::logical(false));  // off: no look at all
+  screenState(screen).workSteps = 0;
   mem.console.typeText("c");
-  pollCancelKeys(proc);
+  pollCancelKeys(screen);
   EXPECT_EQ(mem.console.events.size(), 1u);
 
-  SETCANCEL(proc, Value::logical(true));
-  screenState(proc).workSteps = 0;
+  SETCANCEL(screen, Value::logical(true));
+  screenState(screen).workSteps = 0;
   mem.console.events.clear();
   mem.console.keyDown('C', 'c', kLeftAltPressed);
-  EXPECT_THROW(pollCancelKeys(proc), QuitSignal);
+  EXPECT_THROW(pollCancelKeys(screen), QuitSignal);
 }
 
 // The same check for a pass over many records: a look at the first step and then every
 // 65,536th, counted on across loops, and only while cancel is on.
 TEST_F(Keyboard, CancelPollOfALoopCountsOnAcrossLoops) {
-  KeyQueue& queue = screenState(proc).keys;
+  KeyQueue& queue = screenState(screen).keys;
   mem.console.typeText("ab");
   {
-    CancelPoll poll(proc);
+    CancelPoll poll(screen);
     poll.step();  // the first step looks
     EXPECT_EQ(queue.pop(), 'a');
     for (int i = 1; i < 65535; ++i) poll.step();
     EXPECT_TRUE(queue.empty());
   }
   {
-    CancelPoll poll(proc);
+    CancelPoll poll(screen);
     poll.step();  // step 65,535 of the work
     EXPECT_TRUE(queue.empty());
     poll.step();  // 65,536
     EXPECT_EQ(queue.pop(), 'b');
   }
 
-  SETCANCEL(proc, Value::logical(false));
+  SETCANCEL(screen, Value::logical(false));
   mem.console.keyDown('C', 'c', kLeftAltPressed);
   {
-    screenState(proc).workSteps = 0;
-    CancelPoll poll(proc);
+    screenState(screen).workSteps = 0;
+    CancelPoll poll(screen);
     poll.step();
     EXPECT_EQ(mem.console.events.size(), 1u);  // off: the key stays in the console
   }
-  SETCANCEL(proc, Value::logical(true));
-  screenState(proc).workSteps = 0;
-  CancelPoll poll(proc);
+  SETCANCEL(screen, Value::logical(true));
+  screenState(screen).workSteps = 0;
+  CancelPoll poll(screen);
   EXPECT_THROW(poll.step(), QuitSignal);
 }
 

@@ -85,24 +85,24 @@ class SetTest : public ScreenTest {};
 TEST_F(SetTest, EverySettingStartsReturnsTheValueBeforeAndKeepsItsKind) {
   for (const SettingCase& c : settingCases()) {
     SCOPED_TRACE("SET " + std::to_string(c.number));
-    EXPECT_EQ(shown(SET(proc, c.number)), c.initial);
-    EXPECT_EQ(shown(SET(proc, c.number, c.set)), c.initial);
-    EXPECT_EQ(shown(SET(proc, c.number)), c.after);
+    EXPECT_EQ(shown(SET(screen, c.number)), c.initial);
+    EXPECT_EQ(shown(SET(screen, c.number, c.set)), c.initial);
+    EXPECT_EQ(shown(SET(screen, c.number)), c.after);
     // Another kind only reads, as NIL does.
-    EXPECT_EQ(shown(SET(proc, c.number, c.wrongKind)), c.after);
-    EXPECT_EQ(shown(SET(proc, Value::floating(c.number + 0.5, 1), Value())), c.after);
+    EXPECT_EQ(shown(SET(screen, c.number, c.wrongKind)), c.after);
+    EXPECT_EQ(shown(SET(screen, Value::floating(c.number + 0.5, 1), Value())), c.after);
   }
 }
 
 // Some settings are changed elsewhere: SET sees the same state.
 TEST_F(SetTest, SetAndTheSettingsRecordAreOneState) {
-  proc.settings.deleted = true;
-  EXPECT_EQ(shown(SET(proc, kSetDeleted, off())), "L .T.");
-  EXPECT_FALSE(proc.settings.deleted);
-  SETCANCEL(proc, off());
-  EXPECT_EQ(shown(SET(proc, kSetCancel)), "L .F.");
-  SET(proc, kSetDecimals, number(5));
-  EXPECT_EQ(proc.decimalsSetting(), 5);
+  screen.settings().deleted = true;
+  EXPECT_EQ(shown(SET(screen, kSetDeleted, off())), "L .T.");
+  EXPECT_FALSE(screen.settings().deleted);
+  SETCANCEL(screen, off());
+  EXPECT_EQ(shown(SET(screen, kSetCancel)), "L .F.");
+  SET(screen, kSetDecimals, number(5));
+  EXPECT_EQ(screen.decimalsSetting(), 5);
 }
 
 TEST_F(SetTest, NumbersOutsideASettingsRangeChangeNothing) {
@@ -126,46 +126,46 @@ TEST_F(SetTest, NumbersOutsideASettingsRangeChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("SET " + std::to_string(c.number) + " to " + shown(c.value));
-    EXPECT_EQ(shown(SET(proc, c.number, c.value)), c.kept);
-    EXPECT_EQ(shown(SET(proc, c.number)), c.kept);
+    EXPECT_EQ(shown(SET(screen, c.number, c.value)), c.kept);
+    EXPECT_EQ(shown(SET(screen, c.number)), c.kept);
   }
 }
 
 TEST_F(SetTest, ANumberThatNamesNoSettingGivesNilAndChangesNothing) {
   std::vector<std::string> before;
-  for (const SettingCase& c : settingCases()) before.push_back(shown(SET(proc, c.number)));
+  for (const SettingCase& c : settingCases()) before.push_back(shown(SET(screen, c.number)));
   for (int n : {0, -1, 21, 22, 30, 38, 100, 107, 1000}) {
     SCOPED_TRACE(n);
-    EXPECT_TRUE(SET(proc, n, on()).isNil());
-    EXPECT_TRUE(SET(proc, n, number(1)).isNil());
-    EXPECT_TRUE(SET(proc, number(n), txt("x")).isNil());
+    EXPECT_TRUE(SET(screen, n, on()).isNil());
+    EXPECT_TRUE(SET(screen, n, number(1)).isNil());
+    EXPECT_TRUE(SET(screen, number(n), txt("x")).isNil());
   }
   for (const Value& notANumber : {txt("1"), on(), Value()}) {
-    EXPECT_TRUE(SET(proc, notANumber, on()).isNil());
+    EXPECT_TRUE(SET(screen, notANumber, on()).isNil());
   }
-  EXPECT_TRUE(SET(proc, longInteger(1LL << 32 | kSetExact), on()).isNil());
+  EXPECT_TRUE(SET(screen, longInteger(1LL << 32 | kSetExact), on()).isNil());
   std::vector<std::string> after;
-  for (const SettingCase& c : settingCases()) after.push_back(shown(SET(proc, c.number)));
+  for (const SettingCase& c : settingCases()) after.push_back(shown(SET(screen, c.number)));
   EXPECT_EQ(after, before);
 }
 
 TEST_F(SetTest, ColourThroughSetAndSetcolorAgree) {
-  EXPECT_EQ(SET(proc, kSetColor, txt("W+/R")).asText(), "W/N,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(SETCOLOR(proc), "W+/R,N/W,N/N,N/N,N/W");
-  EXPECT_EQ(drawingAttribute(proc), 0x4F);
-  SETCOLOR(proc, txt("0/7"));
-  EXPECT_EQ(SET(proc, kSetColor).asText(), "N/W,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SET(screen, kSetColor, txt("W+/R")).asText(), "W/N,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(SETCOLOR(screen), "W+/R,N/W,N/N,N/N,N/W");
+  EXPECT_EQ(drawingAttribute(screen), 0x4F);
+  SETCOLOR(screen, txt("0/7"));
+  EXPECT_EQ(SET(screen, kSetColor).asText(), "N/W,N/W,N/N,N/N,N/W");
   // The empty text is the default colours again, by either road.
-  SET(proc, kSetColor, txt(""));
-  EXPECT_EQ(SETCOLOR(proc), "W/N,N/W,N/N,N/N,N/W");
+  SET(screen, kSetColor, txt(""));
+  EXPECT_EQ(SETCOLOR(screen), "W/N,N/W,N/N,N/N,N/W");
 }
 
 TEST_F(SetTest, CursorThroughSetAndSetcursorAgreeAndReachTheConsole) {
-  EXPECT_EQ(SET(proc, kSetCursor, number(0)).asInt64(), 1);
-  EXPECT_EQ(SETCURSOR(proc), 0);
+  EXPECT_EQ(SET(screen, kSetCursor, number(0)).asInt64(), 1);
+  EXPECT_EQ(SETCURSOR(screen), 0);
   EXPECT_FALSE(mem.console.cursorVisible);
-  SETCURSOR(proc, number(3));
-  EXPECT_EQ(SET(proc, kSetCursor).asInt64(), 3);
+  SETCURSOR(screen, number(3));
+  EXPECT_EQ(SET(screen, kSetCursor).asInt64(), 3);
   EXPECT_TRUE(mem.console.cursorVisible);
   EXPECT_EQ(mem.console.cursorSize, 99);
 }

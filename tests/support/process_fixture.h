@@ -44,10 +44,34 @@ class RecordingHandler {
   // Makes this the process's handler. The handler must outlive the process's use of it.
   void install(Process& proc) {
     ERRORBLOCK(proc, Value::block([this, &proc](std::span<const Value> args) {
-                 const ErrorRecord& e = *args[0].asObject();
-                 errors.push_back(e);
-                 return reply(proc, script ? script(e) : decide(e));
+                 const Answer answer = take(*args[0].asObject());
+                 if (answer == Answer::Quit) proc.quitRequested = true;
+                 return reply(answer);
                }));
+  }
+
+  // The same answers for a layer's own context in a test without a process, as the process's
+  // raiseError and raiseErrorSubstitute give them: a Quit unwinds with QuitSignal, a Break
+  // with BREAK, and an answer the record does not allow fails the test (where the process
+  // would end with "Error recovery failure").
+  ErrorAnswer raise(ErrorRecord& record) {
+    const Answer answer = take(record);
+    if (answer == Answer::Quit) throw QuitSignal{};
+    const Value value = reply(answer);
+    if (value.isLogical() && value.asLogical() && record.canRetry) {
+      ++record.tries;
+      return ErrorAnswer::Retry;
+    }
+    if (value.isLogical() && !value.asLogical() && record.canDefault) return ErrorAnswer::Default;
+    ADD_FAILURE() << "an answer that error " << record.genCode << "/" << record.subCode
+                  << " does not allow";
+    throw QuitSignal{};
+  }
+  Value raiseSubstitute(ErrorRecord& record) {
+    record.canSubstitute = true;
+    const Answer answer = take(record);
+    if (answer == Answer::Quit) throw QuitSignal{};
+    return reply(answer);
   }
 
   // The codes of the recorded errors, as "GEN/SUB" texts.
@@ -66,12 +90,18 @@ class RecordingHandler {
     }
     return e.canDefault ? Answer::Default : otherwise;
   }
-  Value reply(Process& proc, Answer answer) const {
+  // Keeps a copy of `e` and gives the answer to it.
+  Answer take(const ErrorRecord& e) {
+    errors.push_back(e);
+    return script ? script(e) : decide(e);
+  }
+  // What the handler returns for an answer (Quit: false, with the quit request set by the
+  // caller).
+  Value reply(Answer answer) const {
     switch (answer) {
       case Answer::Retry:
         return Value::logical(true);
       case Answer::Quit:
-        proc.quitRequested = true;
         return Value::logical(false);
       case Answer::Break:
         BREAK(Value());

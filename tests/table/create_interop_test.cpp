@@ -8,10 +8,7 @@
 #include <fstream>
 
 #include "core/error_record.h"
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/posix/posix_files.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -32,25 +29,14 @@ Value entry(const char* name, const char* type, int length, int decimals = 0) {
       {Value::text(name), Value::text(type), Value::integer(length), Value::integer(decimals)});
 }
 
-class CreateInteropTest : public ::testing::Test {
+class CreateInteropTest : public RealFilesTest {
  protected:
-  CreateInteropTest() {
-    proc.settings.defaultDir = dir;
-    handler.install(proc);
-  }
+  CreateInteropTest() : RealFilesTest({.folderPrefix = "przelicz-create-"}) {}
 
   std::string python(const std::string& script) {
     std::ofstream(dir + "/script.py") << script;
     return runMerged("cd " + dir + " && /usr/bin/python3 script.py");
   }
-
-  TempFolder folder{"przelicz-create-"};
-  std::string dir = folder.path();
-  RecordingHandler handler;  // outlives the process
-  MemoryPlatform mem;
-  PosixFileSystem files;
-  Platform platform{files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
 };
 
 TEST_F(CreateInteropTest, CreatedTablesAreReadByEveryPeer) {

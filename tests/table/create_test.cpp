@@ -86,7 +86,7 @@ TEST_F(TableCreateTest, EachTypeCharacterBecomesItsFieldKindLengthAndDescriptorB
   ValueArray list;
   for (const Case& c : cases) list.push_back(c.entry);
   ASSERT_TRUE(create("kinds", Value::array(list)));
-  ASSERT_TRUE(context.errors.empty()) << codes()[0];
+  ASSERT_TRUE(errors.empty()) << codes()[0];
   std::string bytes = file("kinds.dbf");
   int n = static_cast<int>(std::size(cases));
   ASSERT_EQ(bytes.size(), 32u + 32 * n + 3);
@@ -188,7 +188,7 @@ TEST_F(TableCreateTest, TheMostFieldsAHeaderCanHoldOpenAgainAsWritten) {
   EXPECT_EQ(again->table().headerLength, 32 + 32 * 2046 + 2);
   EXPECT_EQ(again->table().fields.back().name, "F2046");
   EXPECT_EQ(again->recordCount(), 0u);
-  EXPECT_TRUE(context.errors.empty());
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(CreateTest, KeepOpenChoosesTheWorkAreaAndTheAlias) {
@@ -264,9 +264,8 @@ TEST_F(TableCreateTest, CreatingOverAnExistingFileReplacesIt) {
 
 TEST_F(TableCreateTest, ACreateErrorIsRetriedWhileTheHandlerAsksForIt) {
   files.failNth(FileOp::Open, 1, 5);
-  context.retries = 1;
+  retries = 1;
   EXPECT_TRUE(create("c", Value::array({entry("A", "C", 1)})));
-  const std::vector<ErrorRecord>& errors = context.errors;
   EXPECT_EQ(codes(), std::vector<std::string>{"20/1004"});
   EXPECT_EQ(errors[0].osCode, 5);
   EXPECT_EQ(errors[0].filename, "c.dbf");
@@ -310,26 +309,25 @@ TEST_F(TableCreateTest, ATableWhoseMemoFileFailsIsNotLeftBehind) {
     const char* what;
     FileOp op;
     int nth;
-    Unanswered answer;
+    Answer answer;
   } cases[] = {
-      {"the memo file cannot be created", FileOp::Open, 2, Unanswered::Quit},
-      {"the handler breaks out of the memo file's create error", FileOp::Open, 2,
-       Unanswered::Break},
-      {"the memo file's block cannot be written", FileOp::Write, 4, Unanswered::Quit},
+      {"the memo file cannot be created", FileOp::Open, 2, Answer::Quit},
+      {"the handler breaks out of the memo file's create error", FileOp::Open, 2, Answer::Break},
+      {"the memo file's block cannot be written", FileOp::Write, 4, Answer::Quit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    context.errors.clear();
+    errors.clear();
     files.failNth(c.op, c.nth, 5);
-    context.otherwise = c.answer;
+    handler.otherwise = c.answer;
     std::unique_ptr<WorkArea> a = area();
     ASSERT_TRUE(a->fieldsFromList(Value::array({entry("NAME", "C", 5), entry("TEXT", "M", 10)})));
     try {
       EXPECT_FALSE(a->createTable("m"));
     } catch (const BreakSignal&) {
-      EXPECT_EQ(c.answer, Unanswered::Break);
+      EXPECT_EQ(c.answer, Answer::Break);
     } catch (const QuitSignal&) {
-      EXPECT_EQ(c.answer, Unanswered::Quit);
+      EXPECT_EQ(c.answer, Answer::Quit);
     }
     EXPECT_FALSE(files.exists("m.dbf"));
     EXPECT_FALSE(files.exists("m.dbt"));

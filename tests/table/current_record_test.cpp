@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "table/commands.h"
-#include "table/field_access.h"
 #include "table/work_area.h"
 #include "tests/table/dbf_bytes.h"
-#include "tests/table/table_fixture.h"
+#include "tests/table/table_context_fixture.h"
 
 namespace przelicz::testing {
 namespace {
 
-class CurrentRecordTest : public TableFixture {};
+class CurrentRecordTest : public TableContextFixture {};
 
 TEST_F(CurrentRecordTest, JumpsBetweenCachedBlocksReadAndStoreTheRecordsThemselves) {
   // 261-byte records: about a thousand to a cached block, so the table spans four blocks.
@@ -25,26 +23,25 @@ TEST_F(CurrentRecordTest, JumpsBetweenCachedBlocksReadAndStoreTheRecordsThemselv
   for (uint32_t n = 1; n <= count; ++n) {
     t.add({"r" + std::to_string(n), std::to_string(n) + ".00"}, n % 5 == 0 ? '*' : 'E');
   }
-  mem.files.writeFile("as.dbf", t.bytes());
+  files.writeFile("as.dbf", t.bytes());
   // Backward into a block before the cached one, within a block, to its edges, and to
   // records changed before.
   const std::vector<uint32_t> jumps = {3400, 1,    2500, 2499, 1004, 1005, 1003,
                                        3500, 1500, 2,    1500, 3400, 1,    1004};
   inEachOpenMode([&] {
-    open();
-    WorkArea& area = *currentWorkArea(proc);
+    WorkArea& area = open();
     for (uint32_t n : jumps) {
       ASSERT_TRUE(area.moveToRecord(n));
       // A record carries its earlier visits as "+" in T, and P doubles at each.
-      const std::string text = FIELDGET(proc, "T").asText();
+      const std::string text = field(area, "T").asText();
       const std::string word = text.substr(0, text.find(' '));
-      const double price = FIELDGET(proc, "P").asDouble();
+      const double price = field(area, "P").asDouble();
       EXPECT_EQ(word.substr(0, word.find('+')), "r" + std::to_string(n)) << n;
       EXPECT_EQ(area.isDeleted(), n % 5 == 0) << n;
-      FIELDPUT(proc, "T", Value::text(word + "+"));
-      FIELDPUT(proc, "P", Value::floating(price * 2, 10, 2));
+      put(area, "T", Value::text(word + "+"));
+      put(area, "P", Value::floating(price * 2, 10, 2));
     }
-    DBCLOSEAREA(proc);
+    area.closeTable();
     const std::string result = file("as.dbf");
     auto record = [&](uint32_t n) {
       return result.substr(t.headerLength() + (n - 1) * t.recordLength(), t.recordLength());

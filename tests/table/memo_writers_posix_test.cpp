@@ -11,11 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/native.h"
-#include "support/process_fixture.h"
-#include "support/temp_folder.h"
+#include "support/real_files_fixture.h"
 #include "table/commands.h"
 #include "table/field_access.h"
 #include "table/field_codec.h"
@@ -47,9 +43,8 @@ std::string textFor(int writer, int n, int round) {
 // record by record under the record lock. Exit code 0 when nothing was raised.
 [[noreturn]] void memoWriter(const std::string& path, int writer, int startFd) {
   RecordingHandler handler;
-  MemoryPlatform mem;
-  Platform platform{nativePlatform().files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
+  RealFilesProcess p;
+  Process& proc = p.proc;
   handler.install(proc);
   char go;
   if (read(startFd, &go, 1) != 1) _exit(3);
@@ -67,8 +62,12 @@ std::string textFor(int writer, int n, int round) {
   _exit(handler.errors.empty() ? 0 : 6);
 }
 
-TEST(MemoWritersTest, TwoProcessesOverADamagedNextFreeNumberLoseNoText) {
-  TempFolder folder("przelicz-memo-");
+class MemoWritersTest : public RealFilesTest {
+ protected:
+  MemoWritersTest() : RealFilesTest({.folderPrefix = "przelicz-memo-"}) {}
+};
+
+TEST_F(MemoWritersTest, TwoProcessesOverADamagedNextFreeNumberLoseNoText) {
   const std::string path = folder.file("NOTES.DBF");
   DbfBytes t;
   t.version = 0x83;
@@ -105,11 +104,6 @@ TEST(MemoWritersTest, TwoProcessesOverADamagedNextFreeNumberLoseNoText) {
   }
 
   // Reopened, every record reads its own last text, and no two texts share a block.
-  RecordingHandler handler;
-  MemoryPlatform mem;
-  Platform platform{nativePlatform().files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
-  handler.install(proc);
   DBUSEAREA(proc, false, "", path, "", false, true);
   ASSERT_TRUE(USED(proc));
   WorkArea& area = *currentWorkArea(proc);

@@ -58,6 +58,10 @@ TEST(RecordStoreTest, TheChangedBytesAreFoundExactly) {
   }
 }
 
+// How a visit hands its changes to the store: a copy written back, or changed where the block
+// holds it, with the bytes as they were.
+enum class Handing { WrittenBack, ComparedInPlace };
+
 // Records of a field pass, and records longer than a page (met at several boundaries).
 TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
   struct Case {
@@ -69,34 +73,50 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
     // The same visits on an exclusive store (block cache) and on a shared one (record by
     // record) must leave the same bytes, the ones expected.
     std::string expected(header + count * length, 'o');
-    auto visit = [&](RecordingFile& file, bool exclusive) {
+    auto visit = [&](RecordingFile& file, bool exclusive, Handing handing) {
       file.data.assign(header + count * length, 'o');
       RecordStore store;
       store.attach(&file, header, length, exclusive);
       std::mt19937 random(7);
-      std::vector<uint8_t> record(length);
+      std::vector<uint8_t> copy(length), original(length);
       for (uint32_t n = 1; n <= count; ++n) {
         if (!store.covers(n) && store.hasPendingWrites()) {
           ASSERT_EQ(store.flush(), 0);
         }
-        ASSERT_EQ(store.read(n, count, record.data()).bytes, length);
+        uint8_t* record = copy.data();
+        BlockRecord cached;
+        if (handing == Handing::WrittenBack) {
+          ASSERT_EQ(store.read(n, count, record).bytes, length);
+        } else {
+          cached = store.readIntoBlock(n, count);
+          ASSERT_TRUE(cached);
+          record = cached.bytes;
+        }
+        std::memcpy(original.data(), record, length);
         if (n % 5 == 0) continue;  // some records stay as they were
         // Change a field (two in a long record), somewhere in the record; sometimes store it
         // unchanged.
         for (uint32_t field = 0; field < (length > 4096 ? 2u : 1u); ++field) {
           uint32_t at = 1 + random() % (length - 13), width = 1 + random() % 12;
-          if (n % 7 != 0) std::memset(record.data() + at, 'a' + n % 26, width);
+          if (n % 7 == 0) continue;
+          std::memset(record + at, 'a' + n % 26, width);
         }
-        std::memcpy(expected.data() + header + size_t{n - 1} * length, record.data(), length);
-        ASSERT_EQ(store.write(n, record.data()).bytes, length);
+        std::memcpy(expected.data() + header + size_t{n - 1} * length, record, length);
+        if (handing == Handing::WrittenBack) {
+          ASSERT_EQ(store.write(n, record).bytes, length);
+        } else {
+          store.changedInPlace(cached, original.data(), 0, length);
+        }
       }
       ASSERT_EQ(store.flush(), 0);
     };
-    RecordingFile file, sharedFile;
-    visit(file, true);
-    EXPECT_EQ(file.data, expected);
-    visit(sharedFile, false);
-    EXPECT_EQ(sharedFile.data, file.data) << "shared and exclusive differ";
+    RecordingFile written, compared, sharedFile;
+    visit(written, true, Handing::WrittenBack);
+    EXPECT_EQ(written.data, expected);
+    visit(compared, true, Handing::ComparedInPlace);
+    EXPECT_EQ(compared.data, expected);
+    visit(sharedFile, false, Handing::WrittenBack);
+    EXPECT_EQ(sharedFile.data, written.data) << "shared and exclusive differ";
 
     // A kill may cut a write at any 4 KiB boundary inside it. The record straddling such a
     // boundary has changed bytes on one side of it at most, unless the boundary is the
@@ -114,23 +134,26 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
       }
       return before && after;
     };
-    int tornAtFirstBoundary = 0;
-    for (const auto& [start, end] : file.writes) {
-      const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
-      for (uint64_t p = firstBoundary; p < end; p += 4096) {
-        if (!changedBothSides(p)) continue;
-        // The write begins inside the record (a record longer than a page keeps its other
-        // boundaries in the write it begins).
-        const bool beginsInside = start >= recordStart(p);
-        EXPECT_TRUE(beginsInside && (p == firstBoundary || length > 4096))
-            << start << ".." << end << " cut at " << p;
-        if (p == firstBoundary) ++tornAtFirstBoundary;
+    for (const RecordingFile* file : {&written, &compared}) {
+      SCOPED_TRACE(file == &written ? "written back" : "compared in place");
+      int tornAtFirstBoundary = 0;
+      for (const auto& [start, end] : file->writes) {
+        const uint64_t firstBoundary = (start / 4096 + 1) * 4096;
+        for (uint64_t p = firstBoundary; p < end; p += 4096) {
+          if (!changedBothSides(p)) continue;
+          // The write begins inside the record (a record longer than a page keeps its other
+          // boundaries in the write it begins).
+          const bool beginsInside = start >= recordStart(p);
+          EXPECT_TRUE(beginsInside && (p == firstBoundary || length > 4096))
+              << start << ".." << end << " cut at " << p;
+          if (p == firstBoundary) ++tornAtFirstBoundary;
+        }
       }
+      EXPECT_GT(tornAtFirstBoundary, 0);  // the case arises in this fixture
+      // Few system calls: far fewer than one per record.
+      EXPECT_LT(file->writes.size(), expected.size() / 4096 + 10);
+      EXPECT_LT(file->reads, 10);
     }
-    EXPECT_GT(tornAtFirstBoundary, 0);  // the case arises in this fixture
-    // Few system calls: far fewer than one per record.
-    EXPECT_LT(file.writes.size(), expected.size() / 4096 + 10);
-    EXPECT_LT(file.reads, 10);
   }
 }
 

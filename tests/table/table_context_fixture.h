@@ -1,12 +1,16 @@
 // A table's world without a process: memory files, settings, an alias registry, and error
-// handling that keeps every record and answers as the test tells it. WorkArea, the creation
+// handling that keeps every record and answers as the recording handler does
+// (tests/support/process_fixture.h): retry while `retries` lasts, then the default where the
+// record allows it, and `otherwise` (Quit or Break) to the rest. WorkArea, the creation
 // of tables and the memo file are tested over it; what the routines add on top (work-area
 // numbers, NETERR, the handler's code block, report lines) is tested over TableFixture.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,48 +20,46 @@
 #include "table/table_context.h"
 #include "table/work_area.h"
 #include "table/work_area_registry.h"
+#include "tests/support/process_fixture.h"
+#include "tests/table/open_modes.h"
 
 namespace przelicz::testing {
 
-// What the handling does with a record that allows neither the retry it has left nor the
-// default: ask to quit (the raiser unwinds with QuitSignal), or BREAK out.
-enum class Unanswered { Quit, Break };
-
 class TestTableContext final : public TableContext {
  public:
-  TestTableContext(const Settings& settings, FileSystem& files) : TableContext(settings, files) {}
+  TestTableContext(const Settings& settings, FileSystem& files, RecordingHandler& handler)
+      : TableContext(settings, files), handler_(handler) {}
 
-  std::vector<ErrorRecord> errors;
-  // Retry to a record that allows it while this lasts, then default where allowed.
-  int retries = 0;
-  Unanswered otherwise = Unanswered::Quit;
   bool info = false;
   std::string infoOutput;
 
   ErrorRecord makeError(const ErrorSpec& raised) override { return przelicz::makeError(raised); }
-  ErrorAnswer raiseError(ErrorRecord& record) override {
-    errors.push_back(record);
-    if (record.canRetry && retries > 0) {
-      --retries;
-      ++record.tries;
-      return ErrorAnswer::Retry;
-    }
-    if (record.canDefault) return ErrorAnswer::Default;
-    if (otherwise == Unanswered::Break) BREAK();
-    throw QuitSignal{};
+  ErrorAnswer raiseError(ErrorRecord& record) override { return handler_.raise(record); }
+  std::optional<int> numberForAlias(std::string_view text) const override {
+    return registry.numberForAlias(text);
   }
-  WorkAreaRegistry& workAreas() override { return registry; }
+  bool registerAlias(const std::string& alias, int n) override {
+    return registry.registerAlias(alias, n);
+  }
+  void freeAlias(const std::string& alias) override { registry.freeAlias(alias); }
   bool infoWanted() const override { return info; }
   void writeInfo(std::string_view text) override { infoOutput += text; }
 
   WorkAreaRegistry registry;
+
+ private:
+  RecordingHandler& handler_;
 };
 
 class TableContextFixture : public ::testing::Test {
  protected:
+  // The handler first: it outlives the context, whose tables' closing may still raise errors.
+  RecordingHandler handler;
   MemoryFileSystem files;
   Settings settings;
-  TestTableContext context{settings, files};
+  TestTableContext context{settings, files, handler};
+  std::vector<ErrorRecord>& errors = handler.errors;
+  int& retries = handler.retries;
 
   // A new, empty work area (number 1) over the context.
   std::unique_ptr<WorkArea> area(Driver driver = Driver::DbfNtx) {
@@ -72,13 +74,44 @@ class TableContextFixture : public ::testing::Test {
     return a;
   }
   std::string file(const std::string& name) const { return files.readFile(name).value_or(""); }
-  // The codes of the recorded errors, as "GEN/SUB" texts.
-  std::vector<std::string> codes() const {
-    std::vector<std::string> out;
-    for (const ErrorRecord& e : context.errors)
-      out.push_back(std::to_string(e.genCode) + "/" + std::to_string(e.subCode));
-    return out;
+
+  // The mode that open() uses; inEachOpenMode sets it.
+  OpenMode mode = OpenMode::Exclusive;
+  // The work areas open() opened, closed by inEachOpenMode after each run.
+  std::vector<std::unique_ptr<WorkArea>> openAreas;
+  // Opens `name` (extension included) in the current mode under alias AS; a shared table is
+  // locked whole, so that its records can be stored. Expects the open to succeed.
+  WorkArea& open(const std::string& name = "as.dbf") {
+    openAreas.push_back(opened(name, "AS", mode == OpenMode::Shared));
+    WorkArea& a = *openAreas.back();
+    if (mode == OpenMode::Shared) {
+      EXPECT_TRUE(a.lockBytes(LockOp::FileLock)) << name;
+    }
+    return a;
   }
+  // Runs `body` on exclusive opens, then on shared ones (open_modes.h).
+  void inEachOpenMode(const std::function<void()>& body,
+                      const std::vector<std::string>& names = {"as.dbf"}) {
+    testing::inEachOpenMode({.files = files,
+                             .settings = settings,
+                             .handler = handler,
+                             .mode = mode,
+                             .closeAll =
+                                 [this] {
+                                   for (auto& a : openAreas) a->closeTable();
+                                   openAreas.clear();
+                                 }},
+                            body, names);
+  }
+  // The field `name` of the current record, and assigning it.
+  static Value field(WorkArea& area, std::string_view name) {
+    return area.readField(area.table().fieldIndex(name));
+  }
+  static bool put(WorkArea& area, std::string_view name, const Value& value) {
+    return area.writeField(area.table().fieldIndex(name), value);
+  }
+  // The codes of the recorded errors, as "GEN/SUB" texts.
+  std::vector<std::string> codes() const { return handler.codes(); }
 };
 
 }  // namespace przelicz::testing

@@ -1,11 +1,8 @@
 // A fresh process over the memory platform with the recording handler (tests/support/
 // process_fixture.h): an error that allows the default answer gets it (unless `retries` asks
 // for retries first); any other error asks the process to quit, so the raiser unwinds with
-// QuitSignal as it would under the default handler's "Quit".
-//
-// Tables have two ways to their bytes: an exclusive open goes through the block cache, a
-// shared one reads and writes record by record. inEachOpenMode runs a test's body on both
-// and expects the same bytes in the files and the same errors: the oracle for the cache.
+// QuitSignal as it would under the default handler's "Quit". inEachOpenMode runs a test's
+// body on exclusive and on shared opens (open_modes.h).
 #pragma once
 
 #include <functional>
@@ -13,10 +10,9 @@
 #include <vector>
 
 #include "tests/support/process_fixture.h"
+#include "tests/table/open_modes.h"
 
 namespace przelicz::testing {
-
-enum class OpenMode { Exclusive, Shared };
 
 class TableFixture : public ProcessFixture {
  protected:

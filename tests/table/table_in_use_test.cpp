@@ -4,10 +4,7 @@
 #include <fstream>
 
 #include "core/error_record.h"
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/native.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/table_holder.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -17,9 +14,12 @@
 namespace przelicz::testing {
 namespace {
 
-TEST(TableInUseTest, AnExclusiveOpenOfATableAnotherProcessHoldsSetsTheNetworkErrorFlag) {
-  TempFolder folder("przelicz-inuse-");
-  const std::string& dir = folder.path();
+class TableInUseTest : public RealFilesTest {
+ protected:
+  TableInUseTest() : RealFilesTest({.folderPrefix = "przelicz-inuse-"}) {}
+};
+
+TEST_F(TableInUseTest, AnExclusiveOpenOfATableAnotherProcessHoldsSetsTheNetworkErrorFlag) {
   DbfBytes t;
   t.fields = priceFields();
   t.add({"one", "1.00"});
@@ -29,18 +29,12 @@ TEST(TableInUseTest, AnExclusiveOpenOfATableAnotherProcessHoldsSetsTheNetworkErr
   TableHolder other(dir + "/AS.DBF", FileShare::Shared);
   ASSERT_TRUE(other.holding) << other.answer;
 
-  RecordingHandler handler;
-  MemoryPlatform mem;
-  Platform platform{nativePlatform().files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
-  proc.settings.defaultDir = dir;
   std::vector<ErrorRecord>& seen = handler.errors;
   handler.script = [&](const ErrorRecord& e) {
     // What the default handling does with an open refused for sharing.
     if (e.genCode == 21 && e.osCode == 32) proc.netErr = true;
     return Answer::Default;
   };
-  handler.install(proc);
   for (int attempt = 0; attempt < 2; ++attempt) {
     DBUSEAREA(proc, Value::logical(false), Value(), Value::text("as"), Value::text("as"),
               Value::logical(false), Value::logical(false));
@@ -60,9 +54,7 @@ TEST(TableInUseTest, AnExclusiveOpenOfATableAnotherProcessHoldsSetsTheNetworkErr
   EXPECT_FALSE(NETERR(proc));
   EXPECT_EQ(FIELDGET(proc, "NAZWA").asText().substr(0, 3), "one");
   DBCLOSEAREA(proc);
-  std::ifstream in(dir + "/AS.DBF", std::ios::binary);
-  std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(after, bytes);
+  EXPECT_EQ(readWholeFile(dir + "/AS.DBF"), bytes);
 }
 
 }  // namespace

@@ -9,10 +9,7 @@
 #include <sstream>
 
 #include "core/error_record.h"
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/posix/posix_files.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -24,12 +21,9 @@
 namespace przelicz::testing {
 namespace {
 
-class TableInteropTest : public ::testing::Test {
+class TableInteropTest : public RealFilesTest {
  protected:
-  TableInteropTest() {
-    proc.settings.defaultDir = dir;
-    handler.install(proc);
-  }
+  TableInteropTest() : RealFilesTest({.folderPrefix = "przelicz-interop-"}) {}
 
   void python(const std::string& script) {
     std::ofstream(dir + "/script.py") << script;
@@ -67,14 +61,6 @@ class TableInteropTest : public ::testing::Test {
     });
     return lines;
   }
-
-  TempFolder folder{"przelicz-interop-"};
-  std::string dir = folder.path();
-  RecordingHandler handler;  // outlives the process
-  MemoryPlatform mem;
-  PosixFileSystem files;
-  Platform platform{files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
 };
 
 TEST_F(TableInteropTest, TablesWrittenByPythonDbfReadFieldForField) {

@@ -28,78 +28,79 @@ class TableIoTest : public TableFixture {
     DBUSEAREA(proc, false, "", "as", "", shared, false);
     ASSERT_TRUE(USED(proc));
   }
-  void first() { currentWorkArea(proc)->moveToRecord(1); }
 };
 
-// The header rewrite of a work area alone, over a table context.
+// Memo texts, the header rewrite, and the reads and writes of a work area alone, over a
+// table context.
+class MemoIoTest : public TableContextFixture {};
 class HeaderRewriteTest : public TableContextFixture {};
+class WorkAreaIoTest : public TableContextFixture {};
 
-TEST_F(TableIoTest, MemoTextsAreFoundByTheirBlockNumbers) {
+TEST_F(MemoIoTest, MemoTextsAreFoundByTheirBlockNumbers) {
   inEachOpenMode(
       [&] {
         DbfBytes t = memoTable();
         t.add({"a", "        12"}).add({"b", "          "}).add({"c", "         1"});
-        mem.files.writeFile("as.dbf", t.bytes());
-        mem.files.writeFile("as.dbt", memoBytes(13, {{1, std::string(700, 'x')}, {12, "twelve"}}));
-        open();
-        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "twelve");  // offset 6144
-        currentWorkArea(proc)->moveToRecord(2);
-        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
-        currentWorkArea(proc)->moveToRecord(3);
-        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(700, 'x'));  // over two blocks
+        files.writeFile("as.dbf", t.bytes());
+        files.writeFile("as.dbt", memoBytes(13, {{1, std::string(700, 'x')}, {12, "twelve"}}));
+        WorkArea& area = open();
+        EXPECT_EQ(field(area, "NOTE").asText(), "twelve");  // offset 6144
+        area.moveToRecord(2);
+        EXPECT_EQ(field(area, "NOTE").asText(), "");
+        area.moveToRecord(3);
+        EXPECT_EQ(field(area, "NOTE").asText(), std::string(700, 'x'));  // over two blocks
         EXPECT_TRUE(errors.empty());
       },
       {"as.dbf", "as.dbt"});
 }
 
-TEST_F(TableIoTest, WritingMemoTextsFollowsTheBlockArithmetic) {
+TEST_F(MemoIoTest, WritingMemoTextsFollowsTheBlockArithmetic) {
   inEachOpenMode(
       [&] {
         DbfBytes t = memoTable();
         t.add({"a", ""});
-        mem.files.writeFile("as.dbf", t.bytes());
-        mem.files.writeFile("as.dbt", memoBytes(1, {}));
-        open();
-        FIELDPUT(proc, "NOTE", Value::text(std::string(600, 'y')));
+        files.writeFile("as.dbf", t.bytes());
+        files.writeFile("as.dbt", memoBytes(1, {}));
+        WorkArea& area = open();
+        put(area, "NOTE", Value::text(std::string(600, 'y')));
         std::string dbt = file("as.dbt");
         ASSERT_EQ(dbt.size(), 1536u);
         EXPECT_EQ(dbt.substr(512, 600), std::string(600, 'y'));
         EXPECT_EQ(dbt.substr(1112), std::string(424, '\x1A'));
         EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
-        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), std::string(600, 'y'));
+        EXPECT_EQ(field(area, "NOTE").asText(), std::string(600, 'y'));
 
         // A short text replaces the old one in place; a long one goes to the next free block.
-        FIELDPUT(proc, "NOTE", Value::text("short"));
+        put(area, "NOTE", Value::text("short"));
         dbt = file("as.dbt");
         EXPECT_EQ(dbt.substr(512, 6), "short\x1A");
         EXPECT_EQ(dbt.substr(0, 4), std::string("\x03\0\0\0", 4));
-        FIELDPUT(proc, "NOTE",
-                 Value::text(std::string(512, 'z')));  // a whole block of 0x1A follows
+        put(area, "NOTE", Value::text(std::string(512, 'z')));  // a whole block of 0x1A follows
         dbt = file("as.dbt");
         ASSERT_EQ(dbt.size(), 2560u);
         EXPECT_EQ(dbt.substr(1536, 512), std::string(512, 'z'));
         EXPECT_EQ(dbt.substr(2048), std::string(512, '\x1A'));
         EXPECT_EQ(dbt.substr(0, 4), std::string("\x05\0\0\0", 4));
-        FIELDPUT(proc, "NOTE", Value::text(""));  // empty: no block at all
-        DBCLOSEAREA(proc);
+        put(area, "NOTE", Value::text(""));  // empty: no block at all
+        area.closeTable();
         EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), std::string(10, ' '));
         EXPECT_TRUE(errors.empty());
 
         // The 4-byte form holds the number itself.
         DbfBytes four = memoTable(4);
         four.records = {{' ', {"a", std::string(4, '\0')}}};
-        mem.files.writeFile("as.dbf", four.bytes());
-        mem.files.writeFile("as.dbt", memoBytes(7, {{6, "six"}}));
-        open();
-        FIELDPUT(proc, "NOTE", Value::text("seven"));
-        DBCLOSEAREA(proc);
+        files.writeFile("as.dbf", four.bytes());
+        files.writeFile("as.dbt", memoBytes(7, {{6, "six"}}));
+        WorkArea& again = open();
+        put(again, "NOTE", Value::text("seven"));
+        again.closeTable();
         EXPECT_EQ(file("as.dbf").substr(four.headerLength() + 3, 4), std::string("\x07\0\0\0", 4));
         EXPECT_EQ(file("as.dbt").substr(7 * 512, 6), "seven\x1A");
       },
       {"as.dbf", "as.dbt"});
 }
 
-TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
+TEST_F(MemoIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
   struct Case {
     std::string field;          // record 1's memo field as stored
     std::string expectedField;  // after a short text was written to it
@@ -115,15 +116,15 @@ TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
         [&] {
           DbfBytes t = memoTable();
           t.add({"a", c.field}).add({"b", "         1"});
-          mem.files.writeFile("as.dbf", t.bytes());
-          mem.files.writeFile("as.dbt", memoBytes(3, {{1, "first"}, {2, "second"}}));
-          open();
-          first();
-          FIELDPUT(proc, "NOTE", Value::text("short"));
-          EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "short");
-          currentWorkArea(proc)->moveToRecord(2);
-          EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "first");
-          DBCLOSEAREA(proc);
+          files.writeFile("as.dbf", t.bytes());
+          files.writeFile("as.dbt", memoBytes(3, {{1, "first"}, {2, "second"}}));
+          WorkArea& area = open();
+          area.moveToRecord(1);
+          put(area, "NOTE", Value::text("short"));
+          EXPECT_EQ(field(area, "NOTE").asText(), "short");
+          area.moveToRecord(2);
+          EXPECT_EQ(field(area, "NOTE").asText(), "first");
+          area.closeTable();
           EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 3, 10), c.expectedField);
           std::string dbt = file("as.dbt");
           EXPECT_EQ(readU32(reinterpret_cast<const uint8_t*>(dbt.data())), c.expectedNextFree);
@@ -135,7 +136,7 @@ TEST_F(TableIoTest, AShortTextGoesInPlaceOnlyToABlockInTheFile) {
   }
 }
 
-TEST_F(TableIoTest, RecordsThatShareAMemoBlockKeepEachOthersTexts) {
+TEST_F(MemoIoTest, RecordsThatShareAMemoBlockKeepEachOthersTexts) {
   // Records 1 and 2 name block 1 (a copied record); record 3's text runs on from block 2
   // into block 3, which record 4 names.
   std::string dbt = memoBytes(4, {{1, "one"}, {3, "three"}});
@@ -148,24 +149,24 @@ TEST_F(TableIoTest, RecordsThatShareAMemoBlockKeepEachOthersTexts) {
           DbfBytes t = memoTable();
           t.add({"a", "         1"}).add({"b", "         1"});
           t.add({"c", "         2"}).add({"d", "         3"});
-          mem.files.writeFile("as.dbf", t.bytes());
-          mem.files.writeFile("as.dbt", dbt);
-          open();
+          files.writeFile("as.dbf", t.bytes());
+          files.writeFile("as.dbt", dbt);
+          WorkArea& area = open();
           const int other = 3 - writtenFirst;
           auto textOf = [&](int rec) {
-            currentWorkArea(proc)->moveToRecord(rec);
-            return FIELDGET(proc, "NOTE").asText();
+            area.moveToRecord(rec);
+            return field(area, "NOTE").asText();
           };
-          currentWorkArea(proc)->moveToRecord(writtenFirst);
-          FIELDPUT(proc, "NOTE", Value::text("new"));
+          area.moveToRecord(writtenFirst);
+          put(area, "NOTE", Value::text("new"));
           EXPECT_EQ(textOf(other), "one");
           // The other one names block 1 alone now: its short text goes there.
-          FIELDPUT(proc, "NOTE", Value::text("ONE"));
+          put(area, "NOTE", Value::text("ONE"));
           EXPECT_EQ(textOf(writtenFirst), "new");
-          currentWorkArea(proc)->moveToRecord(4);
-          FIELDPUT(proc, "NOTE", Value::text("FOUR"));
+          area.moveToRecord(4);
+          put(area, "NOTE", Value::text("FOUR"));
           EXPECT_EQ(textOf(3), runOn);
-          DBCLOSEAREA(proc);
+          area.closeTable();
           const std::string after = file("as.dbt");
           EXPECT_EQ(after.substr(512, 4), "ONE\x1A");
           EXPECT_EQ(after.substr(1024, 1024), dbt.substr(1024, 1024)) << "blocks 2 and 3";
@@ -175,21 +176,21 @@ TEST_F(TableIoTest, RecordsThatShareAMemoBlockKeepEachOthersTexts) {
   }
 }
 
-TEST_F(TableIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
+TEST_F(MemoIoTest, AMemoFieldTooShortForTheBlockNumberIsLeftAsItWas) {
   inEachOpenMode(
       [&] {
         DbfBytes t;
         t.version = 0x83;
         t.fields = {{"ID", 'C', 2}, {"NOTE", 'M', 1}};  // a damaged descriptor: one digit
         t.add({"a", "2"}).add({"b", " "});
-        mem.files.writeFile("as.dbf", t.bytes());
-        mem.files.writeFile("as.dbt", memoBytes(12, {{2, "two"}, {11, "eleven"}}));
-        open();
-        currentWorkArea(proc)->moveToRecord(2);
-        FIELDPUT(proc, "NOTE", Value::text("new"));  // block 12: two digits
+        files.writeFile("as.dbf", t.bytes());
+        files.writeFile("as.dbt", memoBytes(12, {{2, "two"}, {11, "eleven"}}));
+        WorkArea& area = open();
+        area.moveToRecord(2);
+        put(area, "NOTE", Value::text("new"));  // block 12: two digits
         EXPECT_EQ(codes(), std::vector<std::string>{"34/1021"});
-        EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "");
-        DBCLOSEAREA(proc);
+        EXPECT_EQ(field(area, "NOTE").asText(), "");
+        area.closeTable();
         EXPECT_EQ(file("as.dbf").substr(t.headerLength() + 4 + 3, 1), " ");
       },
       {"as.dbf", "as.dbt"});
@@ -232,7 +233,7 @@ TEST_F(HeaderRewriteTest, TheHeaderRewrite) {
   EXPECT_EQ(bytes[28], 1);
   EXPECT_EQ(bytes[29], 0x65);
   EXPECT_TRUE(files.locks("as.dbf").empty());  // the header lock was given back
-  EXPECT_TRUE(context.errors.empty());
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(TableIoTest, TheRecordLengthWordIsComputedUnlessItCannotHoldTheLength) {
@@ -288,38 +289,36 @@ TEST_F(HeaderRewriteTest, ASharedHeaderIsNeverWrittenWithoutItsLock) {
   EXPECT_TRUE(files.locks("as.dbf").empty());
 }
 
-TEST_F(TableIoTest, ASharedMemoIsNeverWrittenWithoutItsLock) {
+TEST_F(WorkAreaIoTest, ASharedMemoIsNeverWrittenWithoutItsLock) {
   DbfBytes t = memoTable();
   t.add({"a", "         1"});
-  mem.files.writeFile("as.dbf", t.bytes());
+  files.writeFile("as.dbf", t.bytes());
   const std::string memo = memoBytes(2, {{1, "old"}});
-  mem.files.writeFile("as.dbt", memo);
-  openAs(true);
-  WorkArea& area = *currentWorkArea(proc);
-  area.lockBytes(LockOp::FileLock);
+  files.writeFile("as.dbt", memo);
+  std::unique_ptr<WorkArea> area = opened("as.dbf", "AS", true);
+  const int note = area->table().fieldIndex("NOTE");
+  area->lockBytes(LockOp::FileLock);
   for (const std::string& text : {std::string("new"), std::string(700, 'n')}) {
     SCOPED_TRACE(text.size());
     errors.clear();
-    mem.files.failNth(FileOp::Lock, 1, kOsLockViolation);  // ENOLCK: refused, not busy
-    EXPECT_THROW(FIELDPUT(proc, "NOTE", Value::text(text)), QuitSignal);
-    proc.quitRequested = false;
+    files.failNth(FileOp::Lock, 1, kOsLockViolation);  // ENOLCK: refused, not busy
+    EXPECT_THROW(area->writeField(note, Value::text(text)), QuitSignal);
     EXPECT_EQ(codes(), std::vector<std::string>{"24/1011"});
     EXPECT_EQ(file("as.dbt"), memo);
-    EXPECT_EQ(FIELDGET(proc, "NOTE").asText(), "old");
+    EXPECT_EQ(area->readField(note).asText(), "old");
   }
-  DBCLOSEAREA(proc);
+  area->closeTable();
   EXPECT_EQ(file("as.dbf"), t.bytes());
 }
 
-TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
+TEST_F(WorkAreaIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
   t.add({"abc"}).add({"def"});
-  mem.files.writeFile("as.dbf", t.bytes());
-  openAs(true);
-  mem.files.failNth(FileOp::Read, 1, kOsReadFault);
-  EXPECT_THROW(FIELDGET(proc, "N"), QuitSignal);
-  proc.quitRequested = false;
+  files.writeFile("as.dbf", t.bytes());
+  std::unique_ptr<WorkArea> area = opened("as.dbf", "AS", true);
+  files.failNth(FileOp::Read, 1, kOsReadFault);
+  EXPECT_THROW(area->readField(1), QuitSignal);
   ASSERT_EQ(codes(), std::vector<std::string>{"23/1010"});
   const ErrorRecord& e = errors[0];
   EXPECT_EQ(e.subsystem, "DBFNTX");
@@ -328,32 +327,35 @@ TEST_F(TableIoTest, AFailedReadRaisesAReadErrorWithTheSystemCode) {
   EXPECT_EQ(e.osCode, kOsReadFault);
   EXPECT_FALSE(e.canRetry || e.canDefault);
   // The cursor stayed; the next read succeeds.
-  EXPECT_EQ(FIELDGET(proc, "N").asText(), "abc");
+  EXPECT_EQ(area->readField(1).asText(), "abc");
 }
 
-TEST_F(TableIoTest, AFailedWriteKeepsTheRecordPendingUntilItCanBeWritten) {
+TEST_F(WorkAreaIoTest, AFailedWriteKeepsTheRecordPendingUntilItCanBeWritten) {
   DbfBytes t;
   t.fields = {{"N", 'C', 3}};
   t.add({"abc"}).add({"def"});
-  mem.files.writeFile("as.dbf", t.bytes());
+  files.writeFile("as.dbf", t.bytes());
   for (bool shared : {true, false}) {
     SCOPED_TRACE(shared ? "shared" : "exclusive");
     errors.clear();
-    openAs(shared);
-    if (shared) currentWorkArea(proc)->lockBytes(LockOp::FileLock);
-    FIELDPUT(proc, "N", Value::text("xyz"));
-    mem.files.failNth(FileOp::Write, 1, kOsDiskFull);
-    EXPECT_THROW(DBEVAL(proc, [] {}, {.rest = true}), QuitSignal);
-    proc.quitRequested = false;
+    std::unique_ptr<WorkArea> area = opened("as.dbf", "AS", shared);
+    if (shared) area->lockBytes(LockOp::FileLock);
+    area->writeField(1, Value::text("xyz"));
+    files.failNth(FileOp::Write, 1, kOsDiskFull);
+    // Through the rest of the table, as a pass over it goes.
+    auto passTheRest = [&area] {
+      while (area->moveBy(1)) continue;
+    };
+    EXPECT_THROW(passTheRest(), QuitSignal);
     ASSERT_EQ(codes(), std::vector<std::string>{"24/1011"});
     EXPECT_EQ(errors[0].description, "Write error");
     EXPECT_EQ(errors[0].filename, "");
     EXPECT_EQ(errors[0].osCode, 0);
     EXPECT_FALSE(errors[0].canRetry || errors[0].canDefault);
     EXPECT_EQ(file("as.dbf").substr(t.headerLength(), 4), " abc");
-    DBCLOSEAREA(proc);
+    area->closeTable();
     EXPECT_EQ(file("as.dbf").substr(t.headerLength(), 4), " xyz");
-    mem.files.writeFile("as.dbf", t.bytes());
+    files.writeFile("as.dbf", t.bytes());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "table/traversal.h"
 #include "table/work_area.h"
 #include "tests/table/dbf_bytes.h"
+#include "tests/table/table_context_fixture.h"
 #include "tests/table/table_fixture.h"
 
 namespace przelicz::testing {
@@ -22,13 +23,17 @@ class TableOpenTest : public TableFixture {
     DBUSEAREA(proc, false, "", "as", "", shared, false);
     return USED(proc);
   }
-  DbfBytes table() {
-    DbfBytes t;
-    t.fields = {{"NAME", 'C', 5}, {"PRICE", 'N', 6, 2}};
-    t.add({"abc", "  1.50"}).add({"def", "  2.25"});
-    return t;
-  }
 };
+
+// What the header and descriptors say, read by a work area alone over a table context.
+class TableFormatTest : public TableContextFixture {};
+
+DbfBytes table() {
+  DbfBytes t;
+  t.fields = {{"NAME", 'C', 5}, {"PRICE", 'N', 6, 2}};
+  t.add({"abc", "  1.50"}).add({"def", "  2.25"});
+  return t;
+}
 
 struct RefusedCase {
   const char* what;
@@ -169,7 +174,7 @@ TEST_F(TableOpenTest, RetryAnswersTryTheStepAgain) {
   EXPECT_EQ(errors.size(), 1u);
 }
 
-TEST_F(TableOpenTest, AcceptedVersionsAndTheirMemoFiles) {
+TEST_F(TableFormatTest, AcceptedVersionsAndTheirMemoFiles) {
   struct Case {
     uint8_t version;
     uint8_t flags28;
@@ -181,34 +186,34 @@ TEST_F(TableOpenTest, AcceptedVersionsAndTheirMemoFiles) {
     DbfBytes t = table();
     t.version = c.version;
     t.flags28 = c.flags28;
-    mem.files.writeFile("as.dbf", t.bytes());
-    if (c.memo) mem.files.writeFile("as.dbt", memoBytes(1, {}));
-    EXPECT_TRUE(openAs());
-    EXPECT_EQ(currentWorkArea(proc)->table().memo, c.memo);
-    EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "abc  ");
-    DBCLOSEAREA(proc);
-    mem.files.erase("as.dbt");
+    files.writeFile("as.dbf", t.bytes());
+    if (c.memo) files.writeFile("as.dbt", memoBytes(1, {}));
+    std::unique_ptr<WorkArea> area = opened("as.dbf", "AS");
+    EXPECT_EQ(area->table().memo, c.memo);
+    EXPECT_EQ(field(*area, "NAME").asText(), "abc  ");
+    area->closeTable();
+    files.erase("as.dbt");
   }
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(TableOpenTest, Version30FieldListEndsAtATypeByteOfZero) {
+TEST_F(TableFormatTest, Version30FieldListEndsAtATypeByteOfZero) {
   DbfBytes t = table();
   t.version = 0x30;
   t.fields.push_back({"GONE", '\0', 4});
-  mem.files.writeFile("as.dbf", t.bytes());
-  ASSERT_TRUE(openAs());
-  const TableDescription& d = currentWorkArea(proc)->table();
+  files.writeFile("as.dbf", t.bytes());
+  std::unique_ptr<WorkArea> area = opened("as.dbf", "AS");
+  const TableDescription& d = area->table();
   ASSERT_EQ(d.fields.size(), 2u);
   // Every record still holds the bytes of the unnamed descriptor: the records lie 16 bytes
   // apart, as the header says.
   EXPECT_EQ(d.recordLength, 16u);
-  currentWorkArea(proc)->moveToRecord(2);
-  EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "def  ");
+  area->moveToRecord(2);
+  EXPECT_EQ(field(*area, "NAME").asText(), "def  ");
 }
 
-TEST_F(TableOpenTest, TheRecordCountComesFromTheFileSize) {
-  auto twelve = [this] {
+TEST_F(TableFormatTest, TheRecordCountComesFromTheFileSize) {
+  auto twelve = [] {
     DbfBytes t = table();
     t.records.clear();
     for (int i = 1; i <= 12; ++i) t.add({"r" + std::to_string(i), "  1.00"});
@@ -234,17 +239,17 @@ TEST_F(TableOpenTest, TheRecordCountComesFromTheFileSize) {
                              {"no records", headerOnly, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    mem.files.writeFile("as.dbf", c.bytes);
-    ASSERT_TRUE(openAs());
-    EXPECT_EQ(currentWorkArea(proc)->recordCount(), c.count);
-    DBCLOSEAREA(proc);
+    files.writeFile("as.dbf", c.bytes);
+    std::unique_ptr<WorkArea> area = opened("as.dbf", "AS");
+    EXPECT_EQ(area->recordCount(), c.count);
+    area->closeTable();
     EXPECT_EQ(file("as.dbf"), c.bytes);
   }
 }
 
-TEST_F(TableOpenTest, TheStoredRecordLengthIsUsedOnlyWhereTheFileIsLaidOutByIt) {
+TEST_F(TableFormatTest, TheStoredRecordLengthIsUsedOnlyWhereTheFileIsLaidOutByIt) {
   // Records of 12 bytes; the word says 14 where another program put two bytes after them.
-  auto laidOut = [this](const std::string& padding, uint16_t word) {
+  auto laidOut = [](const std::string& padding, uint16_t word) {
     DbfBytes t = table();
     t.add({"ghi", "  3.75"}, '*');
     t.recordPadding = padding;
@@ -274,21 +279,21 @@ TEST_F(TableOpenTest, TheStoredRecordLengthIsUsedOnlyWhereTheFileIsLaidOutByIt) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    mem.files.writeFile("as.dbf", c.bytes);
-    ASSERT_TRUE(openAs());
-    WorkArea& area = *currentWorkArea(proc);
+    files.writeFile("as.dbf", c.bytes);
+    std::unique_ptr<WorkArea> held = opened("as.dbf", "AS");
+    WorkArea& area = *held;
     EXPECT_EQ(area.table().recordLength, c.length);
     EXPECT_EQ(area.recordCount(), c.count);
     if (c.length == 14 || c.bytes == laidOut("", 14).bytes()) {
       area.moveToRecord(2);
-      EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "def  ");
-      EXPECT_DOUBLE_EQ(FIELDGET(proc, "PRICE").asDouble(), 2.25);
+      EXPECT_EQ(field(area, "NAME").asText(), "def  ");
+      EXPECT_DOUBLE_EQ(field(area, "PRICE").asDouble(), 2.25);
       EXPECT_FALSE(area.isDeleted());
       area.moveToRecord(3);
-      EXPECT_EQ(FIELDGET(proc, "NAME").asText(), "ghi  ");
+      EXPECT_EQ(field(area, "NAME").asText(), "ghi  ");
       EXPECT_TRUE(area.isDeleted());
     }
-    DBCLOSEAREA(proc);
+    area.closeTable();
     EXPECT_EQ(file("as.dbf"), c.bytes);
   }
 }
@@ -369,17 +374,17 @@ TEST_F(TableOpenTest, AStaleCountThatFitsTheStoredWordDoesNotMoveTheRecords) {
   }
 }
 
-TEST_F(TableOpenTest, TheDescriptionHoldsWhatTheHeaderSays) {
+TEST_F(TableFormatTest, TheDescriptionHoldsWhatTheHeaderSays) {
   DbfBytes t;
   t.fields = {{"name", 'C', 300}, {"Qty", 'N', 5}, {"D", 'D', 8}, {"OK", 'L', 1},
               {"NOTE", 'M', 10},  {"I", 'I', 6},   {"S", '2', 9}, {"X", '8', 3, 4}};
   t.version = 0x83;
   t.flags28 = 1;
   t.codePage = 0x64;
-  mem.files.writeFile("as.dbf", t.bytes());
-  mem.files.writeFile("as.dbt", memoBytes(1, {}));
-  ASSERT_TRUE(openAs());
-  const TableDescription& d = currentWorkArea(proc)->table();
+  files.writeFile("as.dbf", t.bytes());
+  files.writeFile("as.dbt", memoBytes(1, {}));
+  std::unique_ptr<WorkArea> area = opened("as.dbf", "AS");
+  const TableDescription& d = area->table();
   EXPECT_EQ(d.version, 0x83);
   EXPECT_TRUE(d.productionIndex);
   EXPECT_EQ(d.codePage, 0x64);

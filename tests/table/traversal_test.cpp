@@ -316,6 +316,39 @@ TEST_F(TraversalTest, FieldNamesThatDoNotExist) {
   });
 }
 
+// A field looked up once for a pass reads and assigns as FIELDGET and FIELDPUT by its number
+// (by name when the table had no such field), also once another table, or the same table
+// opened again, is current.
+TEST_F(TraversalTest, AFieldSlotGoesByTheNumberItFoundInAnyTable) {
+  mem.files.writeFile("as.dbf", prices().bytes());
+  DbfBytes other;
+  other.fields = {{"CENAM", 'N', 10, 2}, {"A", 'C', 3}, {"B", 'C', 3}, {"CENA_PZ", 'N', 10, 2}};
+  other.add({"     77.00", "abc", "xyz", "      1.50"});
+  mem.files.writeFile("other.dbf", other.bytes());
+  open();
+  const FieldSlot cenam(proc, "CENAM"), missing(proc, "NOSUCH");
+  EXPECT_EQ(cenam.get(proc).asDouble(), 0.0);
+  cenam.put(proc, Value::floating(3.25, 2));
+  EXPECT_EQ(FIELDGET(proc, "CENAM").asDouble(), 3.25);
+
+  DBCLOSEAREA(proc);
+  open("other");
+  EXPECT_EQ(cenam.get(proc).asText(), "xyz");  // field 3, as FIELDGET(3)
+  cenam.put(proc, Value::text("new"));
+  EXPECT_EQ(FIELDGET(proc, "B").asText(), "new");
+  retries = 0;
+  EXPECT_THROW(missing.get(proc), QuitSignal);  // by name: reported as missing
+  proc.quitRequested = false;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].operation, "NOSUCH");
+
+  DBCLOSEAREA(proc);
+  open();  // the same table again, a new open
+  EXPECT_EQ(cenam.get(proc).asDouble(), 3.25);
+  DBCLOSEAREA(proc);
+  EXPECT_TRUE(cenam.get(proc).isNil());  // no table: NIL, as FIELDGET(3)
+}
+
 TEST_F(TraversalTest, AssignmentsAtTheEndAndOfTheWrongKind) {
   inEachOpenMode([&] {
     std::string before = prices().bytes();

@@ -14,12 +14,9 @@
 #include <thread>
 
 #include "core/process.h"
-#include "platform/memory/memory_console.h"
-#include "platform/memory/memory_system.h"
-#include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_files.h"
 #include "runtime/default_error.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/shell_commands.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
@@ -33,34 +30,22 @@
 namespace przelicz::testing {
 namespace {
 
-// A process of ours on the real files and the real clock; the console is the memory one,
-// since no key is ever pressed here.
-struct RealProcess {
-  PosixFileSystem files;
-  PosixClock clock;
-  MemoryConsole console;
-  MemorySystem system;
-  Platform platform{files, console, clock, system};
-  Process proc{platform};
-};
-
 Value field(const char* name, const char* type, int length, int decimals = 0) {
   return Value::array(
       {Value::text(name), Value::text(type), Value::integer(length), Value::integer(decimals)});
 }
 
-class LockProcessesTest : public ::testing::Test {
+// The table SHARED.DBF in a folder of its own, created by a process of ours whose waits take
+// real time, as they must while other processes hold locks.
+class LockProcessesTest : public RealFilesTest {
  protected:
-  LockProcessesTest() {
+  LockProcessesTest() : RealFilesTest({.folderPrefix = "przelicz-locks-", .realClock = true}) {
     path = dir + "/SHARED.DBF";
-    RealProcess p;
-    DBCREATE(p.proc, Value::text(path),
+    DBCREATE(proc, Value::text(path),
              Value::array({field("ID", "N", 8), field("WORKER", "N", 2), field("SEQ", "N", 4),
                            field("NAME", "C", 60), field("PRICE", "N", 10, 2)}));
   }
 
-  TempFolder folder{"przelicz-locks-"};
-  std::string dir = folder.path();
   std::string path;
 };
 
@@ -79,7 +64,7 @@ std::string nameFor(int worker, int seq) {
 // when every append succeeded and nothing unexpected was raised.
 [[noreturn]] void appendWorker(const std::string& path, int worker, int count, int startFd) {
   RecordingHandler handler;
-  RealProcess p;
+  RealFilesProcess p(/*realClock=*/true);
   Process& proc = p.proc;
   int unexpected = 0;
   handler.script = [&](const ErrorRecord& e) {
@@ -213,66 +198,65 @@ class Holder {
 class HeldLocksTest : public LockProcessesTest {
  protected:
   HeldLocksTest() {
-    ERRORSYS(p.proc);
-    DBUSEAREA(p.proc, false, "", path, "T", true, false);
+    ERRORSYS(proc);
+    DBUSEAREA(proc, false, "", path, "T", true, false);
     for (int i = 0; i < 3; ++i) {
-      DBAPPEND(p.proc);
-      FIELDPUT(p.proc, "SEQ", Value::integer(i + 1));
+      DBAPPEND(proc);
+      FIELDPUT(proc, "SEQ", Value::integer(i + 1));
     }
-    currentWorkArea(p.proc)->unlockRequest(0);
+    currentWorkArea(proc)->unlockRequest(0);
   }
-  void go(uint32_t n) { currentWorkArea(p.proc)->moveToRecord(n); }
-  RealProcess p;
+  void go(uint32_t n) { currentWorkArea(proc)->moveToRecord(n); }
 };
 
 TEST_F(HeldLocksTest, ARecordLockOfAnotherProcessKeepsOutThatRecordAndTheFileLock) {
   Holder other(path, kRecordLockBase + 2, 1);
   go(2);
-  EXPECT_FALSE(RLOCK(p.proc));
+  EXPECT_FALSE(RLOCK(proc));
   go(3);
-  EXPECT_TRUE(RLOCK(p.proc));
-  EXPECT_FALSE(FLOCK(p.proc));
-  EXPECT_FALSE(currentWorkArea(p.proc)->fileLocked());
+  EXPECT_TRUE(RLOCK(proc));
+  EXPECT_FALSE(FLOCK(proc));
+  EXPECT_FALSE(currentWorkArea(proc)->fileLocked());
   other.release();
-  EXPECT_TRUE(FLOCK(p.proc));
+  EXPECT_TRUE(FLOCK(proc));
 }
 
 TEST_F(HeldLocksTest, TheFileLockOfAnotherProcessKeepsOutRecordLocksAndAppends) {
   Holder other(path, kFileLockOffset, kFileLockLength);
   go(1);
-  EXPECT_FALSE(RLOCK(p.proc));
+  EXPECT_FALSE(RLOCK(proc));
   // The default handling turns "Append lock failed" into the network-error flag.
-  DBAPPEND(p.proc);
-  EXPECT_TRUE(NETERR(p.proc));
-  EXPECT_EQ(currentWorkArea(p.proc)->recordCount(), 3u);
-  EXPECT_EQ(p.proc.exitCode, 0);
-  EXPECT_FALSE(p.proc.quitRequested);
+  DBAPPEND(proc);
+  EXPECT_TRUE(NETERR(proc));
+  EXPECT_EQ(currentWorkArea(proc)->recordCount(), 3u);
+  EXPECT_EQ(proc.exitCode, 0);
+  EXPECT_FALSE(proc.quitRequested);
 
   // Bounded retries give up (their attempt and wait counts are checked on the fake clock).
-  EXPECT_FALSE(FIL_LOCK(p.proc, Value::integer(-1)).asLogical());
-  EXPECT_FALSE(REC_LOCK(p.proc, Value::floating(0.2, 1)).asLogical());
-  EXPECT_FALSE(ADD_REC(p.proc, Value::floating(0.2, 1)).asLogical());
-  EXPECT_TRUE(NETERR(p.proc));
-  EXPECT_EQ(currentWorkArea(p.proc)->recordCount(), 3u);
+  EXPECT_FALSE(FIL_LOCK(proc, Value::integer(-1)).asLogical());
+  EXPECT_FALSE(REC_LOCK(proc, Value::floating(0.2, 1)).asLogical());
+  EXPECT_FALSE(ADD_REC(proc, Value::floating(0.2, 1)).asLogical());
+  EXPECT_TRUE(NETERR(proc));
+  EXPECT_EQ(currentWorkArea(proc)->recordCount(), 3u);
 }
 
 TEST_F(HeldLocksTest, WithoutALimitTheRetriesWaitUntilTheOtherProcessLetsGo) {
   {
     Holder other(path, kFileLockOffset, kFileLockLength, 1200);
-    EXPECT_TRUE(ADD_REC(p.proc, Value::integer(0)).asLogical());
+    EXPECT_TRUE(ADD_REC(proc, Value::integer(0)).asLogical());
   }
-  EXPECT_FALSE(NETERR(p.proc));
-  EXPECT_EQ(currentWorkArea(p.proc)->recordNumber(), 4u);
+  EXPECT_FALSE(NETERR(proc));
+  EXPECT_EQ(currentWorkArea(proc)->recordNumber(), 4u);
   {
     Holder other(path, kRecordLockBase + 2, 1, 700);
     go(2);
-    EXPECT_TRUE(REC_LOCK(p.proc, Value::integer(0)).asLogical());
+    EXPECT_TRUE(REC_LOCK(proc, Value::integer(0)).asLogical());
   }
   {
     Holder other(path, kRecordLockBase + 1, 1, 700);
-    EXPECT_TRUE(FIL_LOCK(p.proc, Value::integer(0)).asLogical());
+    EXPECT_TRUE(FIL_LOCK(proc, Value::integer(0)).asLogical());
   }
-  EXPECT_TRUE(currentWorkArea(p.proc)->fileLocked());
+  EXPECT_TRUE(currentWorkArea(proc)->fileLocked());
 }
 
 // Another program in another language that knows the lock bytes only as numbers: Python's
@@ -373,19 +357,19 @@ TEST_F(PeerLocksTest, OurLocksSitAtTheBytesOtherProgramsKnow) {
   EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
   // A record lock: one byte at 1000000000 + the record number.
   go(2);
-  ASSERT_TRUE(RLOCK(p.proc));
+  ASSERT_TRUE(RLOCK(proc));
   EXPECT_EQ(peer.ask("probe w 1000000002 1"), "held w 1000000002 1");
   EXPECT_EQ(peer.ask("probe w 1000000001 1"), "free");
   EXPECT_EQ(peer.ask("probe w 1000000003 1"), "free");
   // The file lock: 1000000000 bytes from 1000000001, clear of the header byte.
-  ASSERT_TRUE(FLOCK(p.proc));
+  ASSERT_TRUE(FLOCK(proc));
   EXPECT_EQ(peer.ask("probe w 1000000001 1"), "held w 1000000001 1000000000");
   EXPECT_EQ(peer.ask("probe w 2000000000 1"), "held w 1000000001 1000000000");
   EXPECT_EQ(peer.ask("probe w 2000000001 1"), "free");
   EXPECT_EQ(peer.ask("probe w 1000000000 1"), "free");
   // The header lock, also the append lock: the byte 1000000000. (Beside the file lock the
   // system would report the two as one range.)
-  WorkArea& area = *currentWorkArea(p.proc);
+  WorkArea& area = *currentWorkArea(proc);
   area.unlockRequest(0);
   ASSERT_TRUE(area.lockBytes(LockOp::HeaderLock));
   EXPECT_EQ(peer.ask("probe w 1000000000 1"), "held w 1000000000 1");
@@ -394,16 +378,16 @@ TEST_F(PeerLocksTest, OurLocksSitAtTheBytesOtherProgramsKnow) {
   // An exclusive open takes, besides the sentinel's write lock, a write lease (the tests run
   // as the table's owner or as root): refused while the peer merely has the file open, and
   // while held, it refuses the peer's open in turn.
-  DBCLOSEAREA(p.proc);
+  DBCLOSEAREA(proc);
   EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
-  DBUSEAREA(p.proc, false, "", path, "T", false, false);
-  EXPECT_FALSE(USED(p.proc));
-  EXPECT_TRUE(NETERR(p.proc));
+  DBUSEAREA(proc, false, "", path, "T", false, false);
+  EXPECT_FALSE(USED(proc));
+  EXPECT_TRUE(NETERR(proc));
   EXPECT_EQ(peer.ask("close"), "closed");
-  DBUSEAREA(p.proc, false, "", path, "T", false, false);
-  ASSERT_TRUE(USED(p.proc));
+  DBUSEAREA(proc, false, "", path, "T", false, false);
+  ASSERT_TRUE(USED(proc));
   EXPECT_EQ(peer.ask("open"), "refused EAGAIN");
-  DBCLOSEAREA(p.proc);
+  DBCLOSEAREA(proc);
   EXPECT_EQ(peer.ask("open"), "opened");
   EXPECT_EQ(peer.ask("probe r 4000000000 1"), "free");
 }
@@ -411,17 +395,17 @@ TEST_F(PeerLocksTest, OurLocksSitAtTheBytesOtherProgramsKnow) {
 TEST_F(PeerLocksTest, TheLocksOtherProgramsTakeAtThoseBytesRefuseOurs) {
   ASSERT_EQ(peer.ask("take w 1000000002 1"), "taken");
   go(2);
-  EXPECT_FALSE(RLOCK(p.proc));
+  EXPECT_FALSE(RLOCK(proc));
   go(3);
-  EXPECT_TRUE(RLOCK(p.proc));
-  EXPECT_FALSE(FLOCK(p.proc));
+  EXPECT_TRUE(RLOCK(proc));
+  EXPECT_FALSE(FLOCK(proc));
   peer.ask("drop 1000000002 1");
 
   ASSERT_EQ(peer.ask("take w 1000000001 1000000000"), "taken");
   go(1);
-  EXPECT_FALSE(RLOCK(p.proc));
-  DBAPPEND(p.proc);
-  EXPECT_TRUE(NETERR(p.proc));
+  EXPECT_FALSE(RLOCK(proc));
+  DBAPPEND(proc);
+  EXPECT_TRUE(NETERR(proc));
   peer.ask("drop 1000000001 1000000000");
 
   // The header lock is waited for: the append writes nothing while the peer holds it, and
@@ -430,7 +414,7 @@ TEST_F(PeerLocksTest, TheLocksOtherProgramsTakeAtThoseBytesRefuseOurs) {
   ASSERT_EQ(peer.ask("take w 1000000000 1"), "taken");
   std::atomic<bool> appended{false};
   std::thread append([&] {
-    DBAPPEND(p.proc);
+    DBAPPEND(proc);
     appended = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -438,23 +422,23 @@ TEST_F(PeerLocksTest, TheLocksOtherProgramsTakeAtThoseBytesRefuseOurs) {
   EXPECT_FALSE(appended);
   peer.ask("drop 1000000000 1");
   append.join();
-  EXPECT_FALSE(NETERR(p.proc));
-  EXPECT_EQ(currentWorkArea(p.proc)->recordCount(), 4u);
-  DBCLOSEAREA(p.proc);
+  EXPECT_FALSE(NETERR(proc));
+  EXPECT_EQ(currentWorkArea(proc)->recordCount(), 4u);
+  DBCLOSEAREA(proc);
 
   // The share sentinel: a peer's read lock keeps out our exclusive open, its write lock
   // every open.
   ASSERT_EQ(peer.ask("take r 4000000000 1"), "taken");
-  DBUSEAREA(p.proc, false, "", path, "T", false, false);
-  EXPECT_FALSE(USED(p.proc));
-  DBUSEAREA(p.proc, false, "", path, "T", true, false);
-  EXPECT_TRUE(USED(p.proc));
-  DBCLOSEAREA(p.proc);
+  DBUSEAREA(proc, false, "", path, "T", false, false);
+  EXPECT_FALSE(USED(proc));
+  DBUSEAREA(proc, false, "", path, "T", true, false);
+  EXPECT_TRUE(USED(proc));
+  DBCLOSEAREA(proc);
   peer.ask("drop 4000000000 1");
   ASSERT_EQ(peer.ask("take w 4000000000 1"), "taken");
-  DBUSEAREA(p.proc, false, "", path, "T", true, false);
-  EXPECT_FALSE(USED(p.proc));
-  EXPECT_TRUE(NETERR(p.proc));
+  DBUSEAREA(proc, false, "", path, "T", true, false);
+  EXPECT_FALSE(USED(proc));
+  EXPECT_TRUE(NETERR(proc));
 }
 
 }  // namespace

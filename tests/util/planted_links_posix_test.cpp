@@ -1,7 +1,7 @@
-// Tables, memo files, the creation log and the error log in a folder that other users may
-// write to: a symbolic link that another user planted at the name or in the folder part is
-// refused as a file that cannot be created or opened, and nothing reaches the file it points
-// at or comes out of it.
+// Tables, memo files and the creation log in a folder that other users may write to: a
+// symbolic link that another user planted at the name or in the folder part is refused as a
+// file that cannot be created or opened, and nothing reaches the file it points at or comes
+// out of it. (The error log's: tests/runtime/error_log_posix_test.cpp.)
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,12 +9,8 @@
 #include <fstream>
 
 #include "core/error_record.h"
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/posix/posix_files.h"
-#include "runtime/default_error.h"
 #include "support/planted_link.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/temp_folder.h"
 #include "table/commands.h"
 #include "table/create_commands.h"
@@ -25,36 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const std::string& path) {
-  return fs::exists(path) ? testing::readWholeFile(path) : "<missing>";
-}
-
-class PlantedLinksTest : public ::testing::Test {
+class PlantedLinksTest : public testing::PlantedLinksFixture<testing::RealFilesTest> {
  protected:
+  PlantedLinksTest()
+      : PlantedLinksFixture(testing::RealFilesOptions{.folderPrefix = "przelicz-shared-"}) {}
   void SetUp() override {
-    std::optional<uid_t> other = testing::otherUser();
-    if (!other) GTEST_SKIP() << testing::kNeedsRoot;
-    stranger = *other;
-    previous = fs::current_path();
-    // The routines work in the current directory.
-    fs::current_path(shared.path());
-    std::ofstream(victim) << "precious";
+    PlantedLinksFixture::SetUp();
     // A record that cannot be defaulted is given up on, as a user's "Quit".
     handler.otherwise = testing::Answer::Break;
-    handler.install(proc);
   }
-  void TearDown() override {
-    if (!previous.empty()) fs::current_path(previous);
-  }
-  void plant(const std::string& name, const std::string& target) {
-    testing::plantLink(target, name, stranger);
-  }
-
-  testing::TempFolder shared{"przelicz-shared-"}, elsewhere{"przelicz-elsewhere-"};
-  const std::string victim = elsewhere.file("victim"), absent = elsewhere.file("absent");
-  uid_t stranger = 0;
-  fs::path previous;
-  testing::RecordingHandler handler;  // outlives the process
   // The recorded errors as "GEN/SUB os OSCODE" texts.
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
@@ -63,10 +38,6 @@ class PlantedLinksTest : public ::testing::Test {
                     std::to_string(e.osCode));
     return out;
   }
-  MemoryPlatform mem;
-  PosixFileSystem files;
-  Platform platform{files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
 };
 
 Value fieldList(const char* type) {
@@ -85,7 +56,7 @@ TEST_F(PlantedLinksTest, DbcreateRefusesTheLinkAsATableOrMemoFileThatCannotBeCre
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
     for (const std::string& target : {victim, absent}) {
-      plant(c.link, target);
+      plant(target, c.link);
       handler.errors.clear();
       try {
         DBCREATE(proc, Value::text("x"), fieldList(c.type));
@@ -108,7 +79,7 @@ TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
   fs::create_directory("dane");
   // A link to a file that does not exist yet is not taken for a log to move aside, and the
   // log would be created where it points.
-  plant("DOWOD.LOG", absent);
+  plant(absent, "DOWOD.LOG");
   const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
   EXPECT_TRUE(TWORZ(proc, args).asLogical());
   EXPECT_EQ(errors(), std::vector<std::string>{"20/2011 os 5"});
@@ -117,7 +88,7 @@ TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
 
   // A link to a file, while its predecessor is held open so that it cannot be moved aside.
   fs::remove("DOWOD.LOG");
-  plant("DOWOD.LOG", victim);
+  plant(victim, "DOWOD.LOG");
   std::ofstream("dowod_.txt") << "older\r\n";
   OpenResult held = files.open("dowod_.txt", FileAccess::ReadWrite, FileShare::Shared);
   ASSERT_EQ(held.error, kOsOk);
@@ -133,7 +104,7 @@ TEST_F(PlantedLinksTest, TheCreationLogIsNotWrittenThroughTheLink) {
 TEST_F(PlantedLinksTest, TheLogRotationCopiesNothingThroughTheLink) {
   fs::create_directory("dane");
   std::ofstream(victim, std::ios::binary) << "secret line\r\n";
-  plant("DOWOD.LOG", victim);
+  plant(victim, "DOWOD.LOG");
   const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
   EXPECT_TRUE(TWORZ(proc, args).asLogical());
   ASSERT_TRUE(fs::is_regular_file(fs::symlink_status("DOWOD.LOG")));
@@ -147,7 +118,7 @@ TEST_F(PlantedLinksTest, TheLogRotationCopiesNothingThroughTheLink) {
 // neither erased nor replaced.
 TEST_F(PlantedLinksTest, TworzTouchesNothingBehindAFolderLink) {
   std::ofstream(elsewhere.file("DOWOD01.dbf")) << "precious";
-  plant("dane", elsewhere.path());
+  plant(elsewhere.path(), "dane");
   const Value args[] = {Value::text("dane\\DOWOD01,NAZWA,C,10,0"), Value(), Value::integer(7)};
   TWORZ(proc, args);
   EXPECT_EQ(errors(), std::vector<std::string>{"20/1004 os 5"});
@@ -160,28 +131,12 @@ TEST_F(PlantedLinksTest, AMemoFileBehindAnotherUsersLinkIsNotOpened) {
   DBCREATE(proc, Value::text("x"), fieldList("M"));
   ASSERT_EQ(errors(), std::vector<std::string>{});
   fs::remove("x.dbt");
-  plant("x.dbt", victim);
+  plant(victim, "x.dbt");
   DBUSEAREA(proc, Value::logical(true), Value(), Value::text("x"), Value(), Value::logical(true),
             Value());
   EXPECT_FALSE(USED(proc));
   EXPECT_FALSE(errors().empty());
   EXPECT_EQ(contentOf(victim), "precious");
-}
-
-// The error log appended to: another user's link at its name is neither appended to nor
-// replaced.
-TEST_F(PlantedLinksTest, TheErrorLogIsNotAppendedThroughTheLink) {
-  proc.settings.errorLogAppend = true;
-  const ErrorRecord record = makeError(proc, {.genCode = 21, .subCode = 1001});
-  plant("error.log", victim);
-  LOGERROR(proc, record);
-  EXPECT_EQ(contentOf(victim), "precious");
-  // Our own link is followed.
-  fs::remove("error.log");
-  testing::plantLink(victim, "error.log", ::geteuid());
-  LOGERROR(proc, record);
-  EXPECT_NE(contentOf(victim).find("precious"), std::string::npos);
-  EXPECT_GT(contentOf(victim).size(), std::string("precious").size());
 }
 
 }  // namespace

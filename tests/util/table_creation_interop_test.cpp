@@ -9,12 +9,8 @@
 #include <fstream>
 
 #include "core/error_record.h"
-#include "core/process.h"
-#include "platform/memory/memory_platform.h"
-#include "platform/posix/posix_files.h"
-#include "support/process_fixture.h"
+#include "support/real_files_fixture.h"
 #include "support/shell_commands.h"
-#include "support/temp_folder.h"
 #include "util/table_creation.h"
 
 namespace przelicz {
@@ -25,25 +21,11 @@ std::string runMerged(const std::string& command) {
   return testing::checkedShellOutput(command + " 2>&1");
 }
 
-class TworzInteropTest : public ::testing::Test {
+class TworzInteropTest : public testing::RealFilesTest {
  protected:
-  TworzInteropTest() {
-    previous = std::filesystem::current_path();
-    // The routine works in the current directory.
-    std::filesystem::current_path(dir);
+  TworzInteropTest() : RealFilesTest({.folderPrefix = "przelicz-tworz-"}) {
     handler.otherwise = testing::Answer::Default;
-    handler.install(proc);
   }
-  ~TworzInteropTest() override { std::filesystem::current_path(previous); }
-
-  testing::TempFolder folder{"przelicz-tworz-"};
-  std::string dir = folder.path();
-  std::filesystem::path previous;
-  testing::RecordingHandler handler;  // outlives the process
-  MemoryPlatform mem;
-  PosixFileSystem files;
-  Platform platform{files, mem.console, mem.clock, mem.system};
-  Process proc{platform};
 };
 
 TEST_F(TworzInteropTest, CreatedTableIsReadByDbfreadAndAHeldTemporaryFileIsPassedBy) {

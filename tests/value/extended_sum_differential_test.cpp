@@ -40,6 +40,8 @@ TEST(ExtendedSumDifferentialTest, OperandsOfEveryShape) {
         i % 3 == 0 ? std::bit_cast<double>(random()) : source.next(static_cast<int>(random() % 4));
     checkSum(a, b, failures);
     checkSum(a, -a * (1 + 0x1p-52 * static_cast<double>(random() % 8)), failures);
+    // A zero plus anything, signalling NaNs and subnormals included.
+    checkSum(i % 2 ? 0.0 : -0.0, std::bit_cast<double>(random()), failures);
   }
 }
 

@@ -37,6 +37,32 @@ TEST(RoundingDifferentialTest, FastRoadIsTheReferenceChainBitForBit) {
   }
 }
 
+// The short road's estimate of (|t| + 5) / 10 near whole numbers, where its test
+// |f - 1/2| < 1/2 - e * 2^-49 passes or sends the value on (about 8 ulps of the estimate from
+// each end): x walked over 400 neighbouring doubles around each half at the rounded place.
+TEST(RoundingDifferentialTest, EstimatesAroundWholeNumbers) {
+  const DifferentialSeed seed(0x12ae);
+  std::mt19937_64 random(seed.value());
+  int failures = 0;
+  for (int i = 0; i < 8000 / kScale; ++i) {
+    const int32_t n = static_cast<int32_t>(random() % 4);
+    const double whole = static_cast<double>(random() % (random() % 2 ? 1000 : 100000000000ULL));
+    double x = ext::div(whole + 0.5, ext::powerOfTen(n));
+    for (int step = 0; step < 200; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 400; ++step, x = std::nextafter(x, HUGE_VAL)) {
+      for (double signed_x : {x, -x}) {
+        if (signed_x == 0.0) continue;
+        const double fast = roundDecimal(signed_x, n),
+                     stepwise = roundDecimalReference(signed_x, n);
+        if (!sameBits(fast, stepwise) && ++failures <= 10) {
+          ADD_FAILURE() << "ROUND(" << shown(signed_x) << ", " << n << "): short road "
+                        << shown(fast) << ", chain " << shown(stepwise);
+        }
+      }
+    }
+  }
+}
+
 // Reading a field's text and ROUND both divide by 10, 100 or 1000 in one double division
 // where the rule divides in extended precision and rounds twice.
 TEST(RoundingDifferentialTest, DivisionBySmallPowersOfTenIsTheExtendedDivision) {

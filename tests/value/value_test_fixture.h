@@ -15,14 +15,13 @@ namespace przelicz {
 
 class RecordingContext : public NumericContext {
  public:
-  RecordingContext() : NumericContext(frames) {}
+  RecordingContext() : NumericContext(frames, decimals) {}
 
   CallFrames frames;
   int decimals = Settings{}.decimals;
   std::vector<ErrorRecord> raised;
   Value substitute = Value::integer(0);
 
-  int decimalsSetting() const override { return decimals; }
   Value raiseSubstitutable(const ErrorSpec& error) override {
     ErrorRecord record = makeError(error);
     record.canSubstitute = true;
