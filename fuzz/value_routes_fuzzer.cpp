@@ -5,8 +5,11 @@
 // Input: byte 0 chooses the pair (its value modulo 8), byte 1 a parameter (decimals, field
 // length, places, kind), and the rest is the payload: the text for the readers, the bits of
 // one or two doubles (little-endian, missing bytes zero) for the others.
-//   0 parseNumber / parseNumberReference          the payload as a text
-//   1 parseFieldDecimal(Fast) / ...Reference      the payload as a field of byte1 % 5 decimals
+//   0 parseNumber, parseShortIntegerFast / parseNumberReference
+//                                                 the payload as a text
+//   1 parseFieldDecimal(Fast), readFieldDecimalWord, readFieldDecimalAcross
+//     / parseFieldDecimalReference
+//                                                 the payload as a field of byte1 % 5 decimals
 //   2 numberToFieldText(Fast) / ...Reference      a double or integer; length, decimals, width;
 //                                                 byte 11 odd: the double as a price
 //   3 ext::mul / ext::mulReference                two doubles
@@ -65,6 +68,11 @@ void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asFiel
         fast.width != reference.width) {
       differ("parseNumber", fast.real, reference.real);
     }
+    int32_t integer;
+    if (parseShortIntegerFast(text.get(), size, integer) &&
+        (reference.isDouble || integer != reference.integer)) {
+      differ("parseShortIntegerFast", integer, reference.real);
+    }
     return;
   }
   const uint32_t decimals = parameter % 5;
@@ -72,6 +80,12 @@ void readers(const uint8_t* payload, size_t size, uint8_t parameter, bool asFiel
   double fast;
   if (parseFieldDecimalFast(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
     differ("parseFieldDecimalFast", fast, reference);
+  }
+  if (readFieldDecimalWord(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
+    differ("readFieldDecimalWord", fast, reference);
+  }
+  if (readFieldDecimalAcross(text.get(), size, decimals, fast) && !sameBits(fast, reference)) {
+    differ("readFieldDecimalAcross", fast, reference);
   }
   const double chosen = parseFieldDecimal(text.get(), size, decimals);
   if (!sameBits(chosen, reference)) differ("parseFieldDecimal", chosen, reference);

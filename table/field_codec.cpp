@@ -1,9 +1,11 @@
 #include "table/field_codec.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "table/day_number.h"
 #include "value/field_text.h"
@@ -107,9 +109,8 @@ EncodeStatus encodeDate(const FieldDescription& f, uint8_t* p, const Value& v) {
   return EncodeStatus::Done;
 }
 
-}  // namespace
-
-Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
+// Every field but the two kinds decodeFieldBytes reads itself.
+[[gnu::noinline]] Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
   const uint8_t* p = record + f.offset;
   switch (f.kind) {
     case FieldKind::Character:
@@ -134,15 +135,53 @@ Value decodeAnyFieldBytes(const FieldDescription& f, const uint8_t* record) {
   return Value();
 }
 
-Value decodeNumericWithDecimals(const FieldDescription& f, const uint8_t* record) {
-  const double v =
-      parseFieldDecimal(reinterpret_cast<const char*>(record + f.offset), f.length, f.decimals);
+// A numeric field with decimals that readFieldDecimalWord does not read.
+[[gnu::noinline]] Value decodeNumericWithDecimals(const FieldDescription& f,
+                                                  const uint8_t* record) {
+  const double v = parseFieldDecimalOtherwise(reinterpret_cast<const char*>(record + f.offset),
+                                              f.length, f.decimals);
   // A numeric field's length and decimals are at most 255 (one descriptor byte each), so the
   // width needs no upper clamp; one without room for the point before its decimals gets
   // width 0 (which Value's factories would read as "by magnitude").
   Value value = Value::floating(v, 1, static_cast<uint16_t>(f.decimals));
   value.setWidth(f.length > f.decimals ? static_cast<uint16_t>(f.length - f.decimals - 1) : 0);
   return value;
+}
+
+// A character field of up to 15 bytes, which a std::string holds within itself: one copy of
+// known size for each length, so that building the text calls nothing.
+template <size_t N>
+Value textOfLength(const uint8_t* p) {
+  // A field within a record is never at address 0: std::string need not check for it.
+  if (p == nullptr) __builtin_unreachable();
+  return Value::text(std::string_view(reinterpret_cast<const char*>(p), N));
+}
+template <size_t... N>
+constexpr auto shortTextReaders(std::index_sequence<N...>) {
+  return std::array<Value (*)(const uint8_t*), sizeof...(N)>{&textOfLength<N>...};
+}
+constexpr auto kShortText = shortTextReaders(std::make_index_sequence<16>());
+
+}  // namespace
+
+Value decodeFieldBytes(const FieldDescription& f, const uint8_t* record) {
+  if (f.kind == FieldKind::Numeric) {
+    // The usual text with decimals, read in place; the width is the length less the point
+    // and the decimals, at least 4 in the fields of 8 to 16 bytes and 1 to 3 decimals it
+    // reads.
+    double v;
+    if (readFieldDecimalWord(reinterpret_cast<const char*>(record + f.offset), f.length, f.decimals,
+                             v)) [[likely]] {
+      Value value = Value::floating(v, 1, static_cast<uint16_t>(f.decimals));
+      value.setWidth(static_cast<uint16_t>(f.length - f.decimals - 1));
+      return value;
+    }
+    if (f.decimals != 0) return decodeNumericWithDecimals(f, record);
+  }
+  if (f.kind == FieldKind::Character && f.length < kShortText.size()) {
+    return kShortText[f.length](record + f.offset);
+  }
+  return decodeAnyFieldBytes(f, record);
 }
 
 EncodeStatus encodeFieldBytesOtherwise(const FieldDescription& f, uint8_t* record, const Value& v) {

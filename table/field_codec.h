@@ -21,17 +21,9 @@ enum class EncodeStatus { Done, DataTypeError, DataWidthError };
 // double; date: the day number (0 for anything that is not a valid date); logical: true for
 // T, t, Y or y.
 //
-// A table pass reads a numeric field with decimals once or twice per record, so the choice is
-// made inline and such a field is read by a function of its own.
-Value decodeNumericWithDecimals(const FieldDescription& field, const uint8_t* record);
-// Every other field: called by decodeFieldBytes only, never for a numeric field with decimals.
-Value decodeAnyFieldBytes(const FieldDescription& field, const uint8_t* record);
-inline Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record) {
-  if (field.kind == FieldKind::Numeric && field.decimals != 0) {
-    return decodeNumericWithDecimals(field, record);
-  }
-  return decodeAnyFieldBytes(field, record);
-}
+// A table pass reads a field or two per record: the usual numeric field with decimals and the
+// short character field are read without further calls.
+Value decodeFieldBytes(const FieldDescription& field, const uint8_t* record);
 
 // Stores `value` into a field (not a memo field) of the record at `record`. A data type
 // error leaves the field as it was; a data width error leaves a numeric field filled with

@@ -27,11 +27,9 @@ int64_t sizeArgument(const Value& v) {
   return raiseArgumentError(ctx, 1098, "VAL", {notText});
 }
 
-}  // namespace
-
-Value inner::VAL(NumericContext& ctx, const Value& text) {
-  if (!text.isText()) return valOfNonText(ctx, text);
-  const std::string& s = text.asText();
+// VAL of every text parseShortIntegerFast does not read: out of line, so that VAL of a short
+// integer text needs no stack frame.
+[[gnu::noinline]] Value valOfText(NumericContext& ctx, const std::string& s) {
   const ParsedNumber parsed = parseNumber(s.data(), s.size());
   if (!parsed.isDouble) {
     // An integer takes the length of the whole text as its width.
@@ -42,6 +40,19 @@ Value inner::VAL(NumericContext& ctx, const Value& text) {
     return Value::longInteger(parsed.integer, width);
   }
   return putNumber(ctx, parsed.real, parsed.width, parsed.decimals);
+}
+
+}  // namespace
+
+Value inner::VAL(NumericContext& ctx, const Value& text) {
+  if (!text.isText()) return valOfNonText(ctx, text);
+  const std::string& s = text.asText();
+  // The short integer text: its length is its width, 1 to 9.
+  int32_t integer;
+  if (parseShortIntegerFast(s.data(), s.size(), integer)) [[likely]] {
+    return Value::integer(integer, static_cast<uint16_t>(s.size()));
+  }
+  return valOfText(ctx, s);
 }
 
 Value inner::STR(NumericContext& ctx, const Value& number, const Value& width,

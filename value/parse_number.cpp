@@ -274,9 +274,6 @@ ParsedNumber parseNumberReference(const char* text, size_t length) {
 
 namespace {
 
-constexpr uint64_t kEachByte = 0x0101010101010101ULL;
-constexpr uint64_t kBlankBytes = kEachByte * ' ';
-
 // The usual shape read byte by byte, in a field of any length up to 19: blanks, an optional
 // minus, digits, the point in its place and 1 to 3 decimals. At most 18 digits, so the
 // integer is exact.
@@ -306,110 +303,38 @@ bool readFieldDecimalBytewise(const unsigned char* p, size_t length, uint32_t de
   return true;
 }
 
-// Whether the `count` bytes (at most 16) before the last eight of a field of at least eight
-// bytes are all blanks; `first8` holds the field's first eight bytes.
-bool blanksBeforeLastEight(const unsigned char* p, uint64_t first8, uint32_t count) {
-  const uint64_t notBlanks = first8 ^ kBlankBytes;
-  if (count < 8) {
-    // The first byte that is not a blank lies at `count` or beyond. The top bit stands for
-    // the bytes from the eighth on, which need not be blanks, and keeps the count of trailing
-    // zero bits defined.
-    return static_cast<uint32_t>(__builtin_ctzll(notBlanks | uint64_t{1} << 63)) >= 8 * count;
+}  // namespace
+
+bool readFieldDecimalAcross(const char* text, size_t length, uint32_t decimals, double& value) {
+  if (length - 8 > 8) return false;
+  switch (decimals) {
+    case 2:
+      return field_word::readWordsAcross<2>(text, length, value);
+    case 1:
+      return field_word::readWordsAcross<1>(text, length, value);
+    case 3:
+      return field_word::readWordsAcross<3>(text, length, value);
+    default:
+      return false;
   }
-  uint64_t ending;  // the eight bytes that end where the last eight begin
-  std::memcpy(&ending, p + count - 8, 8);
-  return (notBlanks | (ending ^ kBlankBytes)) == 0;
 }
 
-// Nearly every numeric field with decimals holds what programs write into one: blanks, an
-// optional minus, digits, the point in its place and exactly `decimals` digits. For 1 to 3
-// decimals and at most 19 bytes (so at most 18 digits) that shape is read in one pass, with
-// the value parseNumber gives it: the digits as a 64-bit integer, negated for the minus,
-// converted to double (exact below 2^53, and rounded the same way above) and divided once by
-// 10^decimals.
-//
-// A price seldom needs more than the last eight bytes of its field ("   -1234.50"), and this
-// reads those: when the field has 8 to 19 bytes and all the bytes before its last eight are
-// blanks, the eight are one little-endian word (the field's first byte lowest). The point
-// must stand in its byte; the blanks below the first other byte count as leading zeros; the
-// point's byte is taken out, which leaves at most seven digits under a leading zero, and
-// those must all be digits, but for a minus in the first of them; they are converted at once.
-// Any other byte in the word makes the text other than the shape, whatever the bytes before
-// it. A field of another size, or one with something before its last eight bytes, is left to
-// readFieldDecimalBytewise.
-enum class LastEight { Read, NotTheShape, LeftToTheBytes };
-[[gnu::always_inline]] inline LastEight readLastEightBytes(const unsigned char* p, size_t length,
-                                                           uint32_t decimals, double& value) {
-  if (decimals - 1 > 2 || length - 8 > 19 - 8) {  // 1 to 3 decimals in 8 to 19 bytes only
-    return LastEight::LeftToTheBytes;
-  }
-  uint64_t first8, last8;
-  std::memcpy(&first8, p, 8);
-  std::memcpy(&last8, p + length - 8, 8);
-  if (!blanksBeforeLastEight(p, first8, static_cast<uint32_t>(length) - 8)) {
-    return LastEight::LeftToTheBytes;
-  }
-
-  const uint32_t pointShift = 56 - 8 * decimals;  // 8 x the point's byte in the word
-  if (((last8 >> pointShift) & 0xFF) != '.') return LastEight::NotTheShape;
-  // 8 x the first byte that is not a blank: there is one, the point.
-  const uint32_t firstShift = static_cast<uint32_t>(__builtin_ctzll(last8 ^ kBlankBytes)) & ~7u;
-  // Digit values from the first byte that is not a blank on; the blanks become zeros.
-  const uint64_t values = (last8 ^ kEachByte * '0') >> firstShift << firstShift;
-  // The integer digits move one byte up over the point; the decimals stay where they are.
-  const uint64_t throughPoint = (uint64_t{1} << (pointShift + 8)) - 1;
-  uint64_t digits = ((values << 8) & throughPoint) | (values & ~throughPoint);
-  // A byte of 10 or more either has its top bit set or gets it from adding 0x76; bytes below
-  // 0x80 do not carry into their neighbours, and one of 0x80 or more is marked itself.
-  const uint64_t notDigits = (digits | (digits + kEachByte * 0x76)) & kEachByte * 0x80;
-  const bool negative = notDigits != 0;
-  if (negative) {
-    // The one byte that may be other than a digit is a minus that stood first (it is before
-    // the point, so it moved one byte up with the integer digits).
-    const uint32_t minusShift = firstShift + 8;
-    if (notDigits != uint64_t{0x80} << minusShift || ((last8 >> firstShift) & 0xFF) != '-') {
-      return LastEight::NotTheShape;
-    }
-    digits &= ~(uint64_t{0xFF} << minusShift);
-  }
-  // Negated as an integer, as the rule does: "-0.00" is 0, not -0.
-  const auto whole = static_cast<int64_t>(valueOfEightDigits(digits));
-  value = ext::divideByPowerOfTen(static_cast<double>(negative ? -whole : whole),
-                                  static_cast<int>(decimals));
-  return LastEight::Read;
+bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
+  return readFieldDecimalWord(text, length, decimals, value) ||
+         readFieldDecimalAcross(text, length, decimals, value) ||
+         readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
+                                  value);
 }
 
-// What parseFieldDecimal does with a text that readLastEightBytes does not read (whether or
-// not it could be the shape): out of line, so that the usual reading needs no stack frame.
+// Out of line, so that the inline reading of the usual field needs no stack frame.
 [[gnu::noinline]] double parseFieldDecimalOtherwise(const char* text, size_t length,
                                                     uint32_t decimals) {
   double value;
+  if (readFieldDecimalAcross(text, length, decimals, value)) return value;
   return readFieldDecimalBytewise(reinterpret_cast<const unsigned char*>(text), length, decimals,
                                   value)
              ? value
              : parseNumber(text, length).real;
-}
-
-}  // namespace
-
-bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  switch (readLastEightBytes(p, length, decimals, value)) {
-    case LastEight::Read:
-      return true;
-    case LastEight::NotTheShape:
-      return false;
-    case LastEight::LeftToTheBytes:
-      break;
-  }
-  return readFieldDecimalBytewise(p, length, decimals, value);
-}
-
-double parseFieldDecimal(const char* text, size_t length, uint32_t decimals) {
-  double value;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (readLastEightBytes(p, length, decimals, value) == LastEight::Read) return value;
-  return parseFieldDecimalOtherwise(text, length, decimals);
 }
 
 }  // namespace przelicz

@@ -56,6 +56,12 @@ TEST(FieldDecodeTest, NumericFieldsTakeTheirKindAndWidthFromTheDescriptor) {
       {'F', 12, 3, "   -1234.567", Kind::Double, -1234.567, 8, 3},
       {'N', 3, 2, "   ", Kind::Double, 0, 0, 2},  // no room before the point: width 0
       {'N', 10, 2, "   13.59", Kind::Double, 13.59, 7, 2},
+      {'N', 10, 2, "  -1234.50", Kind::Double, -1234.5, 7, 2},
+      {'N', 8, 1, "-12345.6", Kind::Double, -12345.6, 6, 1},
+      {'N', 16, 2, "-123456789012.45", Kind::Double, -123456789012.45, 13, 2},
+      {'N', 16, 3, "   123456789.123", Kind::Double, 123456789.123, 12, 3},
+      {'N', 17, 2, "     123456789.12", Kind::Double, 123456789.12, 14, 2},
+      {'N', 10, 2, "   12 4.50", Kind::Double, 12, 7, 2},  // the number ends at the blank
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + c.letter + std::to_string(c.length) + "," +
@@ -124,7 +130,12 @@ TEST(FieldDecodeTest, DatesLogicalsAndCharacters) {
 
   FieldDescription wide = field('C', 44, 1);  // length 300: the decimals byte is the high byte
   EXPECT_EQ(wide.length, 300u);
-  EXPECT_EQ(decode(field('C', 5), "ab   ").asText(), "ab   ");
+  // Texts of every length a std::string holds within itself, and just past that.
+  for (const std::string text : {"a", "ab   ", "0123456789abcd ", "0123456789abcdef"}) {
+    const Value v = decode(field('C', static_cast<uint8_t>(text.size())), text);
+    EXPECT_TRUE(v.isText());
+    EXPECT_EQ(v.asText(), text);
+  }
 }
 
 TEST(FieldDecodeTest, DayNumbersRoundTripOverTheWholeRange) {

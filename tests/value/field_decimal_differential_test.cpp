@@ -111,5 +111,67 @@ TEST(FieldDecimalDifferentialTest, FastReaderIsTheRuleToTheLastBit) {
   }
 }
 
+// The two-load reader of the usual field (readFieldDecimalWord, inside parseFieldDecimal and
+// parseFieldDecimalFast) at the edges of its argument: fields of 7 to 17 bytes with 0 to 4
+// decimals, holding the widest text that fits the last eight bytes (with and without a
+// minus), one that begins just before them, one that fills the field, a minus right before
+// the point, one digit, zero and minus zero, and each of those with every byte value in turn
+// at every place. Where it reads a text, the value is the rule's to the last bit; it reads
+// every unchanged text in fields of 8 to 16 bytes with 1 to 3 decimals.
+TEST(FieldDecimalDifferentialTest, TheWordReaderOnEveryByteAtEveryPlace) {
+  const DifferentialSeed seed(13);
+  std::mt19937_64 random(seed.value());
+  for (uint32_t length = 7; length <= 17; ++length) {
+    for (uint32_t decimals = 0; decimals <= 4; ++decimals) {
+      if (decimals + 1 >= length) continue;
+      const uint32_t point = length - decimals - 1;
+      const bool inDomain = length >= 8 && length <= 16 && decimals >= 1 && decimals <= 3;
+      // The integer digits that still lie within the last eight bytes.
+      const uint32_t room = 7 - decimals;
+      struct Shape {
+        uint32_t digits;  // before the point
+        bool minus;
+        bool zero;  // all digits 0
+      };
+      const Shape shapes[] = {
+          {room, false, false},     {room - 1, true, false}, {0, true, false},
+          {1, false, false},        {1, true, true},         {1, false, true},
+          {room + 1, false, false}, {room, true, false},     {point, false, false},
+          {point - 1, true, false}, {point - 1, false, true}};
+      for (const Shape& shape : shapes) {
+        if (shape.digits + shape.minus > point) continue;
+        std::string text(length, ' ');
+        auto digit = [&] { return static_cast<char>(shape.zero ? '0' : '1' + random() % 9); };
+        for (uint32_t at = point - shape.digits; at < point; ++at) text[at] = digit();
+        if (shape.minus) text[point - shape.digits - 1] = '-';
+        if (decimals > 0) text[point] = '.';
+        for (uint32_t at = point + 1; at < length; ++at) text[at] = digit();
+        const bool itsShape = inDomain;
+        double value = 0.0;
+        EXPECT_EQ(readFieldDecimalWord(text.data(), length, decimals, value) ||
+                      readFieldDecimalAcross(text.data(), length, decimals, value),
+                  itsShape)
+            << '"' << text << "\" in N" << length << "," << decimals;
+        ASSERT_NO_FATAL_FAILURE(expectTheRule(text, decimals, decimals >= 1 && decimals <= 3));
+        for (uint32_t at = 0; at < length; ++at) {
+          for (int byte = 0; byte < 256; ++byte) {
+            std::string changed = text;
+            changed[at] = static_cast<char>(byte);
+            const double expected = parseFieldDecimalReference(changed.data(), length);
+            for (const auto reader : {readFieldDecimalWord, readFieldDecimalAcross}) {
+              if (reader(changed.data(), length, decimals, value)) {
+                ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+                    << '"' << changed << "\" in N" << length << "," << decimals << ": " << value
+                    << " instead of " << expected;
+              }
+            }
+            ASSERT_NO_FATAL_FAILURE(expectTheRule(changed, decimals, false));
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace przelicz

@@ -38,6 +38,12 @@ void expectAsTheRule(const std::string& text) {
   EXPECT_EQ(bits(got.real), bits(rule.real)) << shown << " " << got.real << " " << rule.real;
   EXPECT_EQ(got.decimals, rule.decimals) << shown;
   EXPECT_EQ(got.width, rule.width) << shown;
+  // VAL's shortcut for short integer texts, where it reads one.
+  int32_t integer = 0;
+  if (parseShortIntegerFast(exact.get(), text.size(), integer)) {
+    EXPECT_FALSE(rule.isDouble) << shown;
+    EXPECT_EQ(integer, rule.integer) << shown;
+  }
 }
 
 TEST(ParseNumberTest, KindValueDecimalsAndWidth) {
@@ -119,6 +125,31 @@ TEST(ParseNumberTest, AgreesWithTheRuleOnShortTexts) {
       c = random() % 8 ? likely[random() % likely.size()] : static_cast<char>(random());
     }
     expectAsTheRule(text);
+  }
+}
+
+// The texts VAL's shortcut reads and those it leaves to parseNumber, at the edges of its
+// argument: 1 and 9 bytes, nine digits either sign, a point anywhere after the digits, the
+// blanks other than the space where the number would begin, and blanks alone.
+TEST(ParseNumberTest, ShortIntegerTextsAsTheRuleReadsThem) {
+  struct Case {
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"7", true},           {"22", true},         {"7 ", true},
+      {"zw", true},          {"999999999", true},  {"-99999999", true},
+      {"+99999999", true},   {"        5", true},  {"         ", true},
+      {" - 5", true},        {"-", true},          {"12%45,7x", true},
+      {"1234567890", false}, {"", false},          {"5.", false},
+      {"zw.", false},        {"12345678.", false}, {" \t5", false},
+      {"\r5", false},        {"\v", false},        {".5", false},
+      {"-.5", false},        {"5\t", true},        {std::string("\0005", 2), true},
+  };
+  for (const Case& c : cases) {
+    int32_t value = -1;
+    EXPECT_EQ(parseShortIntegerFast(c.text.data(), c.text.size(), value), c.read)
+        << '"' << c.text << '"';
+    expectAsTheRule(c.text);
   }
 }
 
