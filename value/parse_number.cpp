@@ -307,16 +307,8 @@ bool readFieldDecimalBytewise(const unsigned char* p, size_t length, uint32_t de
 
 bool readFieldDecimalAcross(const char* text, size_t length, uint32_t decimals, double& value) {
   if (length - 8 > 8) return false;
-  switch (decimals) {
-    case 2:
-      return field_word::readWordsAcross<2>(text, length, value);
-    case 1:
-      return field_word::readWordsAcross<1>(text, length, value);
-    case 3:
-      return field_word::readWordsAcross<3>(text, length, value);
-    default:
-      return false;
-  }
+  return field_word::withDecimals(
+      decimals, [&]<uint32_t D>() { return field_word::readWordsAcross<D>(text, length, value); });
 }
 
 bool parseFieldDecimalFast(const char* text, size_t length, uint32_t decimals, double& value) {

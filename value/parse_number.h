@@ -175,6 +175,22 @@ template <uint32_t D>
   return true;
 }
 
+// read.template operator()<D>() for D = decimals, 1 to 3 (2, a price's, asked first); false
+// for any other count of decimals.
+template <class Reader>
+[[gnu::always_inline]] inline bool withDecimals(uint32_t decimals, Reader&& read) {
+  switch (decimals) {
+    case 2:
+      return read.template operator()<2>();
+    case 1:
+      return read.template operator()<1>();
+    case 3:
+      return read.template operator()<3>();
+    default:
+      return false;
+  }
+}
+
 }  // namespace field_word
 
 // The usual field in two loads: blanks, an optional minus, digits, the point in its place and
@@ -212,16 +228,8 @@ template <uint32_t D>
 [[gnu::always_inline]] inline bool readFieldDecimalWord(const char* text, size_t length,
                                                         uint32_t decimals, double& value) {
   if (length - 8 > 8) return false;
-  switch (decimals) {
-    case 2:
-      return field_word::readWord<2>(text, length, value);
-    case 1:
-      return field_word::readWord<1>(text, length, value);
-    case 3:
-      return field_word::readWord<3>(text, length, value);
-    default:
-      return false;
-  }
+  return field_word::withDecimals(
+      decimals, [&]<uint32_t D>() { return field_word::readWord<D>(text, length, value); });
 }
 
 bool readFieldDecimalAcross(const char* text, size_t length, uint32_t decimals, double& value);
