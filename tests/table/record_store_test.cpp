@@ -58,6 +58,27 @@ TEST(RecordStoreTest, TheChangedBytesAreFoundExactly) {
   }
 }
 
+// The record a visit changes next, record n: the changed block is written first when n lies
+// outside it; then either a copy of record n read into `copy`, or (inPlace) record n where
+// the block holds it (`cached`). nullptr, with the failure recorded, when neither comes.
+uint8_t* takeRecord(RecordStore& store, uint32_t n, uint32_t count, bool inPlace,
+                    std::vector<uint8_t>& copy, BlockRecord& cached) {
+  if (!store.covers(n) && store.hasPendingWrites() && store.flush() != 0) {
+    ADD_FAILURE() << "flush before record " << n;
+    return nullptr;
+  }
+  if (inPlace) {
+    cached = store.readIntoBlock(n, count);
+    if (!cached) ADD_FAILURE() << "record " << n << " not in the block";
+    return cached.bytes;
+  }
+  if (store.read(n, count, copy.data()).bytes != copy.size()) {
+    ADD_FAILURE() << "record " << n << " read short";
+    return nullptr;
+  }
+  return copy.data();
+}
+
 // How a visit hands its changes to the store: a copy written back, or changed where the block
 // holds it, with the bytes as they were.
 enum class Handing { WrittenBack, ComparedInPlace };
@@ -80,18 +101,10 @@ TEST(RecordStoreTest, BlockWritesNeverLetAKillTearARecord) {
       std::mt19937 random(7);
       std::vector<uint8_t> copy(length), original(length);
       for (uint32_t n = 1; n <= count; ++n) {
-        if (!store.covers(n) && store.hasPendingWrites()) {
-          ASSERT_EQ(store.flush(), 0);
-        }
-        uint8_t* record = copy.data();
         BlockRecord cached;
-        if (handing == Handing::WrittenBack) {
-          ASSERT_EQ(store.read(n, count, record).bytes, length);
-        } else {
-          cached = store.readIntoBlock(n, count);
-          ASSERT_TRUE(cached);
-          record = cached.bytes;
-        }
+        uint8_t* record =
+            takeRecord(store, n, count, handing != Handing::WrittenBack, copy, cached);
+        ASSERT_NE(record, nullptr);
         std::memcpy(original.data(), record, length);
         if (n % 5 == 0) continue;  // some records stay as they were
         // Change a field (two in a long record), somewhere in the record; sometimes store it
@@ -170,18 +183,9 @@ TEST(RecordStoreTest, ChangesInPlaceMakeTheSameWritesAsRecordsWrittenBack) {
     std::mt19937 random(11);
     std::vector<uint8_t> copy(length), original(length);
     for (uint32_t n = 1; n <= count; ++n) {
-      if (!store.covers(n) && store.hasPendingWrites()) {
-        ASSERT_EQ(store.flush(), 0);
-      }
-      uint8_t* record = copy.data();
       BlockRecord cached;
-      if (inPlace) {
-        cached = store.readIntoBlock(n, count);
-        ASSERT_TRUE(cached);
-        record = cached.bytes;
-      } else {
-        ASSERT_EQ(store.read(n, count, record).bytes, length);
-      }
+      uint8_t* record = takeRecord(store, n, count, inPlace, copy, cached);
+      ASSERT_NE(record, nullptr);
       if (n % 5 == 0) continue;  // some records stay as they were
       std::memcpy(original.data(), record, length);
       uint32_t from = length, to = 0;
