@@ -199,17 +199,13 @@ class RecordStore {
   [[gnu::always_inline]] bool noteDifference(uint32_t index, const uint8_t* a, const uint8_t* b,
                                              uint32_t from, uint32_t to) {
     if (!bytes::differ(a + from, b + from, to - from)) return false;
-    noteChangedRecord(index);
+    if (index < changedFirst_) changedFirst_ = index;
+    if (index >= changedEnd_) changedEnd_ = index + 1;
+    pending_ = true;
     if (straddlesPage(index)) [[unlikely]] {
       noteChangedBytes(index, a, b, from, to);
     }
     return true;
-  }
-  // The cached record `index` joins the changed range.
-  void noteChangedRecord(uint32_t index) {
-    if (index < changedFirst_) changedFirst_ = index;
-    if (index >= changedEnd_) changedEnd_ = index + 1;
-    pending_ = true;
   }
   // Widens the changed bytes of the cached record `index`, which straddles a boundary, by
   // where `a` and `b` differ in [from, to) (they do differ there).

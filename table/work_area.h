@@ -224,11 +224,8 @@ class WorkArea {
 
   // The field's value from the current record, memo text included.
   Value decodeField(int i);
-  // Stores a value into field i of the current record, rewriting the deletion flag when
-  // done. Memo texts go to the memo file.
-  EncodeStatus encodeField(int i, const Value& value) {
-    return encodeField(table_.fields[i - 1], value);
-  }
+  // Stores a value into a field of table() in the current record, rewriting the deletion
+  // flag when done. Memo texts go to the memo file.
   EncodeStatus encodeField(const FieldDescription& field, const Value& value) {
     if (field.kind == FieldKind::Memo) return encodeMemoField(field, value);
     return record_.encode(field, value);
